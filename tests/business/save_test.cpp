@@ -134,5 +134,152 @@ TEST_F(SaveTest, WardSavesItsTripleAndNotItsTypeName) {
     EXPECT_FALSE(loaded->CopyMe()->get_IsValid());
 }
 
+
+// The cost sheets of a ward hang on its hospital, type and number: Save keeps every sheet
+// reachable through a ward and refuses a second ward with the same three.
+class WardSaveTest : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        exec("INSERT INTO Lista_Sectii (IdSectie, CodSectie, SectieNume) VALUES (11, 'A', 'ATI'), (12, 'B', 'Chirurgie')");
+        exec("INSERT INTO Lista_Sectii___Filtrat (IdSectieFiltrat, IdSpital, IdSectie, NrSectie) VALUES "
+             "(21, 5, 11, 2), (22, 5, 12, 1)");
+    }
+    void addSheets(int32_t idSpital, int32_t idSectie, int32_t nrSectie, int periods) {
+        for (int p = 1; p <= periods; ++p)
+            exec("INSERT INTO Velmora_Sectie (IdPerioada, IdSpital, IdSectie, NrSectie) VALUES (" + std::to_string(p) +
+                 ", " + std::to_string(idSpital) + ", " + std::to_string(idSectie) + ", " + std::to_string(nrSectie) +
+                 ")");
+    }
+    ComPtr<vb::_Sectie> loaded(int32_t id) {
+        auto w = create<vb::_Sectie>(vb::ProgId::Sectie);
+        EXPECT_TRUE(w->Load(id));
+        return w;
+    }
+    std::string triple(int32_t id) {
+        return scalar("Select IdSpital || '/' || IdSectie || '/' || NrSectie From Lista_Sectii___Filtrat "
+                      "Where IdSectieFiltrat=" + std::to_string(id));
+    }
+    static void expectRefused(const com::Error& e, int32_t number, const std::string& text) {
+        EXPECT_EQ(e.number(), number);
+        EXPECT_EQ(e.source(), "Ambrel_Core.Sectie.Save");
+        EXPECT_EQ(e.description(), text);
+    }
+};
+
+constexpr int32_t kDuplicate = -2147221502;
+constexpr int32_t kChangeWithSheets = -2147221501;
+constexpr int32_t kDeleteWithSheets = -2147221500;
+constexpr const char* kDuplicateText = "Exista deja o sectie de acest tip cu acest numar la spitalul specificat.";
+
+TEST_F(WardSaveTest, ASecondWardWithTheSameHospitalTypeAndNumberIsRefused) {
+    auto w = create<vb::_Sectie>(vb::ProgId::Sectie);
+    w->put_IdSpital(5, true);
+    w->put_IdSectie(11);
+    w->put_NrSectie(2);
+    expectRefused(errorOf([&] { w->Save(); }), kDuplicate, kDuplicateText);
+    EXPECT_EQ(count("Lista_Sectii___Filtrat"), "2");
+    EXPECT_TRUE(w->get_IsNew());
+    EXPECT_TRUE(w->get_IsDirty());
+    EXPECT_EQ(w->get_IdSectieFiltrat(), 0);
+
+    // Inside the caller's transaction the refusal leaves that transaction to the caller.
+    connection()->BeginTrans();
+    expectRefused(errorOf([&] { w->Save(false); }), kDuplicate, kDuplicateText);
+    connection()->RollbackTrans();
+
+    // Another number, or the same type and number in another hospital, is a ward of its own.
+    w->put_NrSectie(3);
+    ASSERT_TRUE(w->Save());
+    auto other = create<vb::_Sectie>(vb::ProgId::Sectie);
+    other->put_IdSpital(7, true);
+    other->put_IdSectie(11);
+    other->put_NrSectie(2);
+    ASSERT_TRUE(other->Save());
+    EXPECT_EQ(count("Lista_Sectii___Filtrat"), "4");
+
+    // A change onto a triple another ward has is refused; the stored row stays.
+    auto changed = loaded(22);
+    changed->put_IdSectie(11);
+    changed->put_NrSectie(2);
+    expectRefused(errorOf([&] { changed->Save(); }), kDuplicate, kDuplicateText);
+    EXPECT_EQ(triple(22), "5/12/1");
+    EXPECT_TRUE(changed->get_IsDirty());
+    // Saving a ward whose triple did not change meets only itself.
+    auto same = loaded(21);
+    same->put_NrSectie(7);
+    same->put_NrSectie(2);
+    ASSERT_TRUE(same->Save());
+    EXPECT_EQ(triple(21), "5/11/2");
+}
+
+TEST_F(WardSaveTest, AWardWithSheetsKeepsItsTypeAndNumberAndStays) {
+    addSheets(5, 11, 2, 3);
+    addSheets(5, 11, 9, 1);  // another ward's sheet of the same type
+    auto w = loaded(21);
+    w->put_NrSectie(4);
+    expectRefused(errorOf([&] { w->Save(); }), kChangeWithSheets,
+                  "Sectia are 3 fise de cost inregistrate; tipul si numarul ei nu pot fi modificate.");
+    EXPECT_EQ(triple(21), "5/11/2");
+    EXPECT_TRUE(w->get_IsDirty());
+    EXPECT_FALSE(w->get_IsNew());
+
+    w = loaded(21);
+    w->put_IdSectie(12);
+    expectRefused(errorOf([&] { w->Save(); }), kChangeWithSheets,
+                  "Sectia are 3 fise de cost inregistrate; tipul si numarul ei nu pot fi modificate.");
+    w = loaded(21);
+    w->put_IdSpital(7);  // moved to another hospital, its sheets would be left behind as well
+    expectRefused(errorOf([&] { w->Save(); }), kChangeWithSheets,
+                  "Sectia are 3 fise de cost inregistrate; tipul si numarul ei nu pot fi modificate.");
+    EXPECT_EQ(triple(21), "5/11/2");
+
+    w = loaded(21);
+    w->Delete();
+    expectRefused(errorOf([&] { w->Save(); }), kDeleteWithSheets,
+                  "Sectia are 3 fise de cost inregistrate si nu poate fi stearsa.");
+    EXPECT_EQ(triple(21), "5/11/2");
+    EXPECT_TRUE(w->get_IsDeleted());
+    EXPECT_TRUE(w->get_IsDirty());
+    EXPECT_EQ(count("Velmora_Sectie"), "4");
+
+    // The ward without sheets is changed and deleted as before.
+    auto plain = loaded(22);
+    plain->put_NrSectie(5);
+    ASSERT_TRUE(plain->Save());
+    EXPECT_EQ(triple(22), "5/12/5");
+    plain->Delete();
+    ASSERT_TRUE(plain->Save());
+    EXPECT_EQ(count("Lista_Sectii___Filtrat"), "1");
+}
+
+// A database may hold two wards with the same triple from before: their sheets stay
+// reachable through the one left, so either may go or be renumbered, but not the last.
+TEST_F(WardSaveTest, TwinWardsFromBeforeStayUsable) {
+    exec("INSERT INTO Lista_Sectii___Filtrat (IdSectieFiltrat, IdSpital, IdSectie, NrSectie) VALUES (23, 5, 11, 2)");
+    addSheets(5, 11, 2, 2);
+    auto twin = loaded(23);
+    twin->put_IsDirty(true);
+    ASSERT_TRUE(twin->Save());  // unchanged: no refusal for the pair it is part of
+    twin->put_NrSectie(3);
+    ASSERT_TRUE(twin->Save());
+    EXPECT_EQ(triple(23), "5/11/3");
+    twin->put_NrSectie(2);
+    expectRefused(errorOf([&] { twin->Save(); }), kDuplicate, kDuplicateText);
+    twin = loaded(23);
+    twin->Delete();
+    ASSERT_TRUE(twin->Save());
+
+    exec("INSERT INTO Lista_Sectii___Filtrat (IdSectieFiltrat, IdSpital, IdSectie, NrSectie) VALUES (24, 5, 11, 2)");
+    auto first = loaded(24);
+    first->Delete();
+    ASSERT_TRUE(first->Save());
+    auto last = loaded(21);
+    last->Delete();
+    expectRefused(errorOf([&] { last->Save(); }), kDeleteWithSheets,
+                  "Sectia are 2 fise de cost inregistrate si nu poate fi stearsa.");
+    EXPECT_EQ(triple(21), "5/11/2");
+}
+
 }  // namespace
 }  // namespace businesstest
