@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -17,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/paste.h"
 #include "../support/rawdb.h"
 #include "../support/wheel.h"
 #include "costsheet_support.h"
@@ -98,6 +103,14 @@ protected:
         return test::answerOnScreen(action, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
     }
 
+    // The whole-number refusal, shown as the program's notices are.
+    static ::testing::AssertionResult isWholeNumberNotice(const velmora::MessageRequest& box) {
+        if (box.icon != velmora::MsgIcon::Information || box.title != "ATENTIE!" || box.text != kWholeNumbers ||
+            box.buttons != velmora::MsgButtons::Ok)
+            return ::testing::AssertionFailure() << "not the whole-number notice: " << box.title << " " << box.text;
+        return ::testing::AssertionSuccess();
+    }
+
     // The field that has the focus.
     HostedControl* focusedField() const {
         for (HostedControl* control : form->layout().fields)
@@ -124,12 +137,36 @@ TEST_P(CostSheetFocus, ATabClickedShowsItsPageAndAFigureTypedThenIsSavedInItsCol
     ASSERT_TRUE(test::hasFocus(field("ctlc02_3").widget()));
     test::typeText("300");
 
-    // From a field, the outer strip: the keys go to a field of the page shown.
+    // From a field, the outer strip: the keys stay on the strip, where digits go nowhere,
+    // and Tab enters the page shown at its first field; a field of the page that had the
+    // focus before is not chosen for the user.
+    typeInto("ctlc30", "1");
+    typeInto("ctlc72", "2");
+    for (const auto& [page, first] : {std::pair{1, "ctlc22"}, std::pair{2, "ctlc72"}, std::pair{0, "ctlTCP"}}) {
+        velmora::showPageOf(l, field("ctlc02_3").widget());
+        test::focus(field("ctlc02_3").widget());
+        clickTab(l.SSTab1, page);
+        ASSERT_TRUE(agree(l.SSTab1, page));
+        EXPECT_EQ(QApplication::focusWidget(), l.SSTab1->tabBar()) << page;
+        test::typeText("9000");
+        EXPECT_EQ(QApplication::focusWidget(), l.SSTab1->tabBar()) << page;
+        const QImage marked = l.SSTab1->tabBar()->grab().toImage();
+        test::pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(test::hasFocus(field(first).widget())) << page;
+        EXPECT_NE(l.SSTab1->tabBar()->grab().toImage(), marked) << "no focus mark on the strip, page " << page;
+    }
+    EXPECT_EQ(shown("ctlc30"), 1);
+    EXPECT_EQ(shown("ctlc72"), 2);
+    EXPECT_EQ(shown("ctlTCP"), 900000);
+    // Shift+Tab from the strip goes to what comes before the page's first field.
     clickTab(l.SSTab1, 1);
-    ASSERT_TRUE(agree(l.SSTab1, 1));
-    HostedControl* materiale = focusedField();
-    ASSERT_NE(materiale, nullptr);
-    ASSERT_TRUE(l.SSTab1->widget(1)->isAncestorOf(materiale->widget()));
+    test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(test::hasFocus(field("ctlAngajati_6").widget()));
+    EXPECT_TRUE(agree(l.SSTab1, 0));
+    clickTab(l.SSTab1, 1);
+    test::pressKey(Qt::Key_Tab);
+    HostedControl* materiale = &field("ctlc22");
+    ASSERT_TRUE(test::hasFocus(materiale->widget()));
     test::typeText("22");
     clickTab(l.SSTab1, 0);
     ASSERT_TRUE(agree(l.SSTab1, 0));
@@ -226,10 +263,7 @@ TEST_P(CostSheetFocus, ADecimalKeyInAFigureShowsTheWholeNumberBoxAndTheFieldKeep
     for (const char* key : {".", ","}) {
         test::typeText(QString::fromLatin1(key));
         ASSERT_EQ(boxes.shown().size(), 1u) << key;
-        const velmora::MessageRequest& box = boxes.shown()[0];
-        EXPECT_EQ(box.title, "ATENTIE!");
-        EXPECT_TRUE(test::isErrorReport(box, GetParam().module, "ctlc27_KeyPress"));
-        EXPECT_NE(box.text.find("Descriere Eroare: " + kWholeNumbers + "\r\n"), std::string::npos) << box.text;
+        EXPECT_TRUE(isWholeNumberNotice(boxes.shown()[0]));
         EXPECT_EQ(text->text(), QStringLiteral("12")) << key;
         EXPECT_TRUE(test::hasFocus(field("ctlc27").widget())) << key;
         boxes.clear();
@@ -242,6 +276,185 @@ TEST_P(CostSheetFocus, ADecimalKeyInAFigureShowsTheWholeNumberBoxAndTheFieldKeep
     test::pressKey(Qt::Key_Tab);
     EXPECT_EQ(shown("ctlc27"), 125);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The box on the screen takes the keys and gives them back: the field is not entered anew.
+// Without a window manager nothing gives the main window the keys back (the offscreen
+// platform neither), and the field must not show its grouped text meanwhile.
+TEST_P(CostSheetFocus, BackFromTheWholeNumberBoxTheFieldShowsItsEditTextWithTheCaretWhereItWas) {
+    chooseFreeKey();
+    typeInto("ctlc28", "60000");
+    velmora::showPageOf(form->layout(), field("ctlc27").widget());
+    test::focus(field("ctlc27").widget());
+    test::typeText("123456");
+    auto* text = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 2; ++i) test::pressKey(Qt::Key_Left);
+    ASSERT_EQ(text->cursorPosition(), 4);
+
+    auto expectAsItWas = [&](const QString& edit, int caret, const char* step) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text->text(), edit) << step;
+        EXPECT_EQ(text->cursorPosition(), caret) << step;
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget() : form->window()->focusWidget(), text)
+            << step;
+        mainWindow()->activateWindow();  // as a window manager gives the keys back
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        EXPECT_EQ(QApplication::focusWidget(), text) << step;
+        EXPECT_EQ(text->text(), edit) << step;
+        EXPECT_EQ(text->cursorPosition(), caret) << step;
+    };
+    // Typed.
+    EXPECT_EQ(answerOnScreen([] { test::typeText(","); }), kWholeNumbers);
+    expectAsItWas(QStringLiteral("123456"), 4, "typed");
+    test::typeText("7");
+    expectAsItWas(QStringLiteral("1234756"), 5, "typed on");
+    // Pasted.
+    QApplication::clipboard()->setText(QStringLiteral("12,345"));
+    EXPECT_EQ(answerOnScreen([] { test::pressKey(Qt::Key_Insert, Qt::ShiftModifier); }), kWholeNumbers);
+    expectAsItWas(QStringLiteral("1234756"), 5, "pasted");
+
+    // On leaving: a click into the next field, whose caret the click placed.
+    field("ctlc27").put("Valoare", com::Variant(12.5));
+    auto* next = field("ctlc28").widget()->findChild<QLineEdit*>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(answerOnScreen(
+                  [&] { QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, QPoint(next->width() - 3, 5)); }),
+              kWholeNumbers);
+    text = next;
+    expectAsItWas(QStringLiteral("60000"), 5, "left");
+    EXPECT_EQ(shown("ctlc27"), 0);
+}
+
+// Every way of pasting, with text a figure cannot take: the notice, and the field as it was.
+TEST_P(CostSheetFocus, ADecimalPastedIntoAFigureAnyWayShowsTheNoticeAndTheFieldKeepsItsText) {
+    chooseFreeKey();
+    velmora::showPageOf(form->layout(), field("ctlc27").widget());
+    test::focus(field("ctlc27").widget());
+    test::typeText("400");
+    auto* text = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr);
+    test::pressKey(Qt::Key_Left);
+    const std::vector<std::pair<const char*, std::function<bool(const QString&)>>> ways{
+        {"keys", [text](const QString& t) { return paste::pasteByShortcut(text, t), true; }},
+        {"menu", [text](const QString& t) { return paste::pasteFromContextMenu(text, t), true; }},
+        {"drop", [text](const QString& t) { return paste::dropText(text, t), true; }},
+        {"middle button", [text](const QString& t) { return paste::pasteFromPrimarySelection(text, t); }},
+    };
+    for (const auto& [way, pasteIt] : ways) {
+        for (const QString& pasted : {QStringLiteral("12,345"), QStringLiteral("1.5"), QStringLiteral(",")}) {
+            boxes.clear();
+            if (!pasteIt(pasted)) continue;  // no primary selection on this platform
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.shown().size(), 1u) << way << " " << pasted.toStdString();
+            EXPECT_TRUE(isWholeNumberNotice(boxes.shown()[0])) << way;
+            EXPECT_EQ(text->text(), QStringLiteral("400")) << way;
+            // The window's focus widget: a popup closed offscreen leaves no window active.
+            EXPECT_EQ(mainWindow()->focusWidget(), text) << way;
+            if (std::string(way) != "middle button") {
+                EXPECT_EQ(text->cursorPosition(), 2) << way;
+            }
+        }
+    }
+    // A whole number pastes as before.
+    test::focus(text);
+    boxes.clear();
+    text->setCursorPosition(2);
+    paste::pasteByShortcut(text, QStringLiteral("7"));
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(shown("ctlc27"), 4070);
+    EXPECT_EQ(com::getProperty(*form->object(), "c27").toCurrency(), com::Currency::fromInteger(4070));
+}
+
+// A figure typed over a stored one (Ctrl+A, then the digits), then a click on "Cauta...":
+// the change disables "Cauta...", and the keys go on to "Salveaza", not to the period.
+TEST_P(CostSheetFocus, AFigureTypedOverAndAClickOnCautaLeaveTheKeysOnSalveaza) {
+    loadStoredSheet();
+    const int32_t period = sheetLong("IdPerioada");
+    velmora::showPageOf(form->layout(), field("ctlc22").widget());
+    test::focus(field("ctlc22").widget());
+    auto* text = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->text().isEmpty());
+    EXPECT_EQ(text->cursorPosition(), text->text().size());  // the caret after the last digit
+    test::pressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->selectedText(), text->text());
+    test::typeText("9000");
+    EXPECT_EQ(text->text(), QStringLiteral("9000"));
+
+    test::click(form->cmdButton(2));
+    EXPECT_EQ(mask(), 6);
+    EXPECT_TRUE(test::hasFocus(form->cmdButton(0)));
+    test::typeText("M");
+    EXPECT_EQ(field("cmbPerioada").get("Cheie").toLong(), period);
+    test::pressKey(Qt::Key_Return);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(storedUnits("c22"), 9000 * com::Currency::Scale);
+    EXPECT_EQ(storedUnits("IdPerioada"), period);
+}
+
+// The close box and Ctrl+F4 ask before unsaved changes are lost; "Nu", the default,
+// leaves the sheet as it was, "Da" closes it. A sheet with nothing unsaved closes at once.
+TEST_P(CostSheetFocus, ClosingWithUnsavedChangesAsksAndNuKeepsTheSheetAsItWas) {
+    loadStoredSheet();
+    const int64_t before = storedUnits("c22");
+    QPointer<velmora::CostSheetScreen> screen = form;
+    auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(window, nullptr);
+    velmora::showPageOf(form->layout(), field("ctlc22").widget());
+    test::focus(field("ctlc22").widget());
+    auto* text = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr);
+    test::pressKey(Qt::Key_A, Qt::ControlModifier);
+    test::typeText("9000");  // typed, the field not left
+
+    const std::string question = "Modificarile nesalvate se vor pierde.\r\nDoriti sa inchideti fereastra?";
+    boxes.clear();
+    window->close();  // the close box
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const velmora::MessageRequest& box = boxes.shown()[0];
+    EXPECT_EQ(box.text, question);
+    EXPECT_EQ(box.title, "ATENTIE!");
+    EXPECT_EQ(box.icon, velmora::MsgIcon::Exclamation);
+    EXPECT_EQ(box.buttons, velmora::MsgButtons::YesNo);
+    EXPECT_TRUE(box.defaultNo);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("9000"));
+    EXPECT_TRUE(test::hasFocus(field("ctlc22").widget()));
+
+    // On the screen: Enter answers the default, "Nu".
+    QString defaultButton;
+    EXPECT_EQ(test::answerOnScreen([&] { test::pressKey(Qt::Key_F4, Qt::ControlModifier); },
+                                   [&](QMessageBox& shownBox) {
+                                       if (shownBox.defaultButton()) defaultButton = shownBox.defaultButton()->text();
+                                       QTest::keyClick(&shownBox, Qt::Key_Return);
+                                   }),
+              "Modificarile nesalvate se vor pierde.\nDoriti sa inchideti fereastra?");
+    EXPECT_EQ(defaultButton, QStringLiteral("Nu"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("9000"));
+    EXPECT_EQ(QApplication::focusWidget(), text);
+
+    boxes.clear();
+    boxes.answer(velmora::MsgAnswer::Yes);
+    test::pressKey(Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
+    EXPECT_FALSE(screen);
+    EXPECT_EQ(stored(GetParam().table, "c22", "IdCost=" + std::to_string(idCost)), before);
+
+    // Nothing unsaved: no question.
+    openForm(GetParam().menu);
+    screen = form;
+    boxes.clear();
+    qobject_cast<QMdiSubWindow*>(form->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, CostSheetFocus, ::testing::Values(kSpital, kSectie),
