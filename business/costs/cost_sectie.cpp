@@ -22,6 +22,15 @@ void CostSectie::afterSecondIdStored() {
     com::make<Sectie, _Sectie>()->GetInfoSectieFiltrat(secondId(), idSpital_, idSectie_, nrSectie_);
 }
 
+void CostSectie::checkBeforeSave() {
+    if (isDeleted_) return;
+    int32_t idSpital = 0, idSectie = 0, nrSectie = 0;
+    com::make<Sectie, _Sectie>()->GetInfoSectieFiltrat(secondId(), idSpital, idSectie, nrSectie);
+    // Zeros are a ward that is gone: no hospital has the id 0.
+    if (idSpital == 0 || idSpital != idSpital_ || idSectie != idSectie_ || nrSectie != nrSectie_)
+        com::raise(WardChangedElsewhere, "", std::string(WardChangedElsewhereText));
+}
+
 void CostSectie::writeHeader(ado::Recordset& rs) const {
     rs.Collect("IdSpital", com::Variant(idSpital_));
     rs.Collect("IdSectie", com::Variant(idSectie_));

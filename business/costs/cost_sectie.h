@@ -19,6 +19,10 @@ public:
     static constexpr std::string_view DuplicateLine1 =
         "Sume aferente perioadei si sectiei specificate in antet au fost inserate deja.";
     static constexpr com::Guid EventsIid = __CostSectie::iid;
+    // Save's refusal of a sheet whose ward another run deleted or retyped after it was chosen.
+    static constexpr int32_t WardChangedElsewhere = -2147221498;
+    static constexpr std::string_view WardChangedElsewhereText =
+        "Sectia fisei a fost stearsa sau modificata de alt utilizator. Alegeti sectia din nou.";
     static constexpr com::DispId OwnHeaderMembers = 5;
     using List = EntityList<_CostSectie_S, &_CostSectie::get_IdCost>;
 
@@ -39,6 +43,10 @@ public:
         return loadList(SQLWhereClause);
     }
     com::ComPtr<_CostSectie> CopyMe() override { return copyEntity(); }
+
+    // Inside Save's transaction: the ward is read again, so that no sheet is stored under a
+    // hospital, type and number that no ward has any longer.
+    void checkBeforeSave();
 
     static auto headerMembers() {
         using namespace binding;

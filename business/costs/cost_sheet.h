@@ -38,9 +38,13 @@ public:
     static inline const std::string SaveSql = saveStatement(Derived::Kind);
     static inline const std::string ListSql = listHead(Derived::Kind);
     static constexpr std::string_view ListOrder = ListOrderClause;
+    // While the sheet holds unsaved changes only "Salveaza" and "Renunta" are enabled: the
+    // texts name the way back that works.
     static constexpr std::string_view ChangedElsewhereText =
-        "Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Incarcati-o din nou cu Cauta... si "
-        "refaceti modificarile.";
+        "Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati Renunta, "
+        "apoi incarcati fisa cu Cauta... si refaceti modificarile.";
+    static constexpr std::string_view DeletedElsewhereText =
+        "Fisa a fost stearsa de alt utilizator dupa ce a fost incarcata.";
 
     CostSheet() : amounts_(Derived::Kind == SheetKind::Hospital) {}
 

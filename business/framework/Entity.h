@@ -10,8 +10,9 @@
 //   copyFieldsTo(c)    CopyMe: fields through the copy's public setters,
 //   writeRow(rs)       Save: fields into the columns,
 //   checkBeforeSave()  Save: what the stored data forbids (optional),
-//   ChangedElsewhereText  Save's refusal of a row that another run changed or deleted
-//                      since this object read it (optional: without it no row is compared).
+//   ChangedElsewhereText, DeletedElsewhereText  Save's refusals of a row that another run
+//                      changed, or deleted, since this object read it (optional: without
+//                      them no row is compared).
 // A register gives its column table `Columns` (Columns.h), from which the four walks
 // come here; the cost sheets write their own.
 #include <cstdint>
@@ -34,6 +35,7 @@ inline constexpr int32_t RowChangedElsewhere = -2147221499;
 template <class T>
 concept GuardsStoredRow = requires {
     T::ChangedElsewhereText;
+    T::DeletedElsewhereText;
 };
 
 template <class Derived, class... Interfaces>
@@ -198,7 +200,8 @@ private:
     void refuseIfChangedElsewhere(const ado::Recordset& rs) const {
         if constexpr (GuardsStoredRow<Derived>) {
             if (storedRow_.empty()) return;  // a new object, or one whose row it deleted itself
-            if (rs.Eof() || data::rowValues(rs, storedColumns()) != storedRow_)
+            if (rs.Eof()) com::raise(RowChangedElsewhere, "", std::string(Derived::DeletedElsewhereText));
+            if (data::rowValues(rs, storedColumns()) != storedRow_)
                 com::raise(RowChangedElsewhere, "", std::string(Derived::ChangedElsewhereText));
         }
     }

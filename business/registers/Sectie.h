@@ -40,8 +40,10 @@ public:
     static constexpr std::string_view DuplicateWardText =
         "Exista deja o sectie de acest tip cu acest numar la spitalul specificat.";
     static constexpr std::string_view ChangedElsewhereText =
-        "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Incarcati-o din nou cu Cauta... si "
-        "refaceti modificarile.";
+        "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati "
+        "Renunta, apoi incarcati sectia cu Cauta... si refaceti modificarile.";
+    static constexpr std::string_view DeletedElsewhereText =
+        "Sectia a fost stearsa de alt utilizator dupa ce a fost incarcata.";
 
     Sectie() { Clear(); }
 

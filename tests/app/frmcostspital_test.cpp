@@ -230,7 +230,8 @@ TEST_F(CostSpitalForm, ASheetAnotherUserSavedMeanwhileIsNotWrittenOverAndTheTypi
     const auto& box = boxes.shown()[0];
     EXPECT_TRUE(test::isErrorReport(box, "frmCostSpital", "cmdButton_Click"));
     EXPECT_NE(box.text.find("Descriere Eroare: Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. "
-                            "Incarcati-o din nou cu Cauta... si refaceti modificarile.\r\n"),
+                            "Notati modificarile, apasati Renunta, apoi incarcati fisa cu Cauta... si refaceti "
+                            "modificarile.\r\n"),
               std::string::npos)
         << box.text;
     EXPECT_EQ(shown("ctlc22"), 55);

@@ -153,8 +153,8 @@ TEST_F(WardRegister, AWardAnotherUserChangedMeanwhileIsNotWrittenOverAndTheTypin
     boxes.clear();
     test::click(screen->cmdButton(0));
     expectRefusal(
-        "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Incarcati-o din nou cu Cauta... si "
-        "refaceti modificarile.");
+        "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati "
+        "Renunta, apoi incarcati sectia cu Cauta... si refaceti modificarile.");
     EXPECT_EQ(ward(5, "NrSectie"), 8);
     EXPECT_EQ(screen->ctlNrSectie()->get("Valoare").toLong(), 7);
     EXPECT_EQ(mask(*screen), 6);

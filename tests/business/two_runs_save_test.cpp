@@ -11,11 +11,13 @@ using namespace Velmora_Business;
 
 constexpr int32_t ChangedElsewhere = -2147221499;
 constexpr const char* SheetChanged =
-    "Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Incarcati-o din nou cu Cauta... si "
-    "refaceti modificarile.";
+    "Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati Renunta, "
+    "apoi incarcati fisa cu Cauta... si refaceti modificarile.";
+constexpr const char* SheetDeleted = "Fisa a fost stearsa de alt utilizator dupa ce a fost incarcata.";
 constexpr const char* WardChanged =
-    "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Incarcati-o din nou cu Cauta... si "
-    "refaceti modificarile.";
+    "Sectia a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati Renunta, "
+    "apoi incarcati sectia cu Cauta... si refaceti modificarile.";
+constexpr const char* WardDeleted = "Sectia a fost stearsa de alt utilizator dupa ce a fost incarcata.";
 
 void expectChangedElsewhere(const com::Error& e, const std::string& className, const char* text) {
     EXPECT_EQ(e.number(), ChangedElsewhere);
@@ -93,7 +95,7 @@ TEST_F(TwoRunsTest, AHospitalSheetDeletedByAnotherRunIsNeitherWrittenNorInserted
     onOtherRun([&] { ASSERT_TRUE(a->Save()); });
 
     b->put_Amount("c11_1", money(220));
-    expectChangedElsewhere(errorOf([&] { b->Save(); }), "CostSpital", SheetChanged);
+    expectChangedElsewhere(errorOf([&] { b->Save(); }), "CostSpital", SheetDeleted);
     EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Spital"), 0);
     EXPECT_TRUE(b->get_IsDirty());
 
@@ -182,8 +184,62 @@ TEST_F(TwoRunsTest, AWardChangedOrDeletedByAnotherRunIsNotWrittenOver) {
         ASSERT_TRUE(b->Save());
     });
     c->put_NrSectie(9);
-    expectChangedElsewhere(errorOf([&] { c->Save(); }), "Sectie", WardChanged);
+    expectChangedElsewhere(errorOf([&] { c->Save(); }), "Sectie", WardDeleted);
     EXPECT_EQ(count("SELECT Count(*) FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=7 OR NrSectie=9"), 0);
+}
+
+// A new sheet typed for a ward that another run deletes or retypes meanwhile is not stored
+// under the ward's old hospital, type and number (no list could reach it again); the typing
+// stays, and once the ward is chosen again the sheet is saved.
+TEST_F(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
+    constexpr int32_t WardGone = -2147221498;
+    constexpr const char* WardGoneText =
+        "Sectia fisei a fost stearsa sau modificata de alt utilizator. Alegeti sectia din nou.";
+    auto ward = [&](int32_t id) {
+        auto w = businesstest::create<_Sectie>(ProgId::Sectie);
+        EXPECT_TRUE(w->Load(id));
+        return w;
+    };
+    auto sheet = newCostSectie();
+    sheet->put_IdPerioada(1);
+    sheet->put_IdSectieFiltrat(8);
+    sheet->put_Amount("c10_1", money(100));
+    onOtherRun([&] {
+        auto w = ward(8);
+        w->Delete();
+        ASSERT_TRUE(w->Save());
+    });
+    com::Error e = errorOf([&] { sheet->Save(); });
+    EXPECT_EQ(e.number(), WardGone);
+    EXPECT_EQ(e.description(), WardGoneText);
+    EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Sectie"), 0);
+    EXPECT_TRUE(sheet->get_IsDirty());
+    EXPECT_TRUE(sheet->get_IsNew());
+    EXPECT_EQ(sheet->get_Amount("c10_1"), money(100));
+
+    // Retyped: the sheet would carry the old type.
+    sheet->put_IdSectieFiltrat(7);
+    onOtherRun([&] {
+        auto w = ward(7);
+        w->put_NrSectie(5);
+        ASSERT_TRUE(w->Save());
+    });
+    EXPECT_EQ(errorOf([&] { sheet->Save(); }).number(), WardGone);
+    EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Sectie"), 0);
+
+    // Chosen again, the ward's current number goes with the sheet.
+    sheet->put_IdSectieFiltrat(7);
+    ASSERT_TRUE(sheet->Save());
+    EXPECT_EQ(count("SELECT NrSectie FROM Velmora_Sectie"), 5);
+    // Deleting the sheet needs no ward.
+    onOtherRun([&] {
+        auto w = ward(7);
+        w->Delete();
+        EXPECT_EQ(errorOf([&] { w->Save(); }).number(), -2147221500);
+    });
+    sheet->Delete();
+    ASSERT_TRUE(sheet->Save());
+    EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Sectie"), 0);
 }
 
 }  // namespace
