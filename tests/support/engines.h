@@ -1,0 +1,25 @@
+#pragma once
+// The two database engines a test runs on, as one gtest parameter:
+//
+//   class Saving : public testing::TestWithParam<Engine> { ... };
+//   TEST_P(Saving, KeepsTheFigures) { ... GetParam() ... }
+//   INSTANTIATE_TEST_SUITE_P(Engines, Saving, allEngines(), engineName);
+//
+// gives Engines/Saving.KeepsTheFigures/SQLite and .../PostgreSQL. Discovered with
+// velmora_discover_engine_tests (tests/engines.cmake), the PostgreSQL ones carry the label
+// "server" and run with the tests' private server (server.h).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+enum class Engine { SQLite, PostgreSQL };
+
+inline const char* toString(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+
+inline void PrintTo(Engine engine, std::ostream* out) { *out << toString(engine); }
+
+// The parameter's name: the test's name then ends in the engine's.
+inline std::string engineName(const testing::TestParamInfo<Engine>& info) { return toString(info.param); }
+
+inline auto allEngines() { return testing::Values(Engine::SQLite, Engine::PostgreSQL); }
