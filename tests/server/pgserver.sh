@@ -11,6 +11,7 @@ set -euo pipefail
 
 action=${1:?usage: pgserver.sh start|stop STATE_FOLDER}
 state=${2:?usage: pgserver.sh start|stop STATE_FOLDER}
+state=$(realpath -m -- "$state")
 envfile="$state/server.env"
 
 fail() { echo "pgserver: $*" >&2; exit 1; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server.h"
+#include "server_without_tls.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ TEST(TestServer, SuperuserLogsInOverTheSocketAndOverTlsOnLoopbackAlone) {
     EXPECT_NE(refusal(testserver::uri("postgres", Transport::Socket, s.superuser, s.password + "x"))
                   .find("password authentication failed"),
               std::string::npos);
+}
+
+TEST(TestServer, AServerWithoutTlsRefusesAClientThatRequiresIt) {
+    const testserver::ServerWithoutTls plain;
+    EXPECT_NE(refusal(plain.uri("postgres")).find("server does not support SSL, but SSL was required"),
+              std::string::npos);
+    EXPECT_NE(refusal(plain.uri("postgres")).find("127.0.0.1"), std::string::npos);  // and again
 }
 
 TEST(TestServer, UrisNameTheSocketFolderOrLoopbackWithTlsRequired) {
