@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ado/error.h"
+#include "com/export_name.h"
 #include "forms/business.h"
 #include "forms/combos.h"
 #include "forms/foldertree.h"
@@ -14,25 +15,14 @@
 #include "typelib/quillon.h"
 
 namespace velmora {
-namespace {
-
-std::string fileNamePart(std::string text) {
-    for (char& c : text)
-        if (c == '/' || c == '\0') c = '_';
-    return text;
-}
-
-}  // namespace
 
 std::filesystem::path exportFilePath(const std::filesystem::path& folder, const std::string& denJudet,
                                      const std::string& codSpital, const std::string& denScurta,
                                      const QDateTime& when) {
+    const QDate day = when.date();
     const QTime time = when.time();
-    const std::string name =
-        "Velmora_" + fileNamePart(denJudet) + "_" + fileNamePart(codSpital) + "_" + fileNamePart(denScurta) + "_" +
-        when.date().toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "_" + std::to_string(time.hour()) +
-        std::to_string(time.minute()) + std::to_string(time.second()) + ".mdb";
-    return folder / name;
+    return folder / com::exportFileName(denJudet, codSpital, denScurta,
+                                        {day.day(), day.month(), day.year(), time.hour(), time.minute(), time.second()});
 }
 
 frmExportDate::frmExportDate(QWidget* parent) : QWidget(parent) {

@@ -15,9 +15,7 @@ namespace velmora {
 class FolderTree;
 class HostedControl;
 
-// "Velmora_<county>_<code>_<period>_dd.mm.yyyy_<h><m><s>.mdb" in `folder`, the hour, minute
-// and second without leading zeros. A "/" or NUL in the three names, which would lead the
-// file elsewhere or fail, stands as "_".
+// The export file of that period in `folder`, named as com::exportFileName says.
 std::filesystem::path exportFilePath(const std::filesystem::path& folder, const std::string& denJudet,
                                      const std::string& codSpital, const std::string& denScurta, const QDateTime& when);
 

@@ -37,6 +37,10 @@ enum class TemporaryPurpose { Save, Copy, Compact, Export };
 [[gnu::visibility("default")]] std::filesystem::path temporaryName(const std::filesystem::path& target,
                                                                    TemporaryPurpose purpose);
 
+// The most that temporaryName adds to a name: ".", ".compact-", a process id of up to 7
+// digits (the system's limit), "-" and a count of up to 10 digits.
+constexpr size_t TemporaryNameGrowth = 1 + 9 + 7 + 1 + 10;
+
 // The process id in a file name made by temporaryName, 0 for any other name (a user's file).
 [[gnu::visibility("default")]] pid_t temporaryOwner(std::string_view fileName);
 
