@@ -149,15 +149,21 @@ TEST_F(HospitalFolder, AFailureAtAnyStepLeavesTheFolderAsItWas) {
         EXPECT_EQ(failureOf([&] { mkdata::makeDataFolder(request(), passwordOf, failAt); }), "stop");
         EXPECT_FALSE(fs::exists(hospital)) << static_cast<int>(failing);
 
-        // An existing one, with the group named where the tests may give it: its mode, group
-        // and files as they were, no temporary file among them.
+        // An existing one, the group's where the tests may give it one: its mode, group and
+        // files as they were, no temporary file among them.
         fs::create_directories(hospital / "export");
+        auto r = request();
         ::chmod(hospital.c_str(), 0751);
+        if (root()) {
+            r.group = StaffGroup;
+            for (const fs::path& shared : {hospital, hospital / "export"}) {
+                ::chown(shared.c_str(), static_cast<uid_t>(-1), StaffGroup);
+                ::chmod(shared.c_str(), 0770);
+            }
+        }
         { std::ofstream(hospital / "notes.txt") << "keep"; }
         const auto before = contents(hospital);
         const auto groupBefore = modeAndGroup(hospital);
-        auto r = request();
-        if (root()) r.group = StaffGroup;
         EXPECT_EQ(failureOf([&] { mkdata::makeDataFolder(r, passwordOf, failAt); }), "stop");
         EXPECT_EQ(contents(hospital), before) << static_cast<int>(failing);
         EXPECT_EQ(modeAndGroup(hospital), groupBefore) << static_cast<int>(failing);
@@ -230,7 +236,7 @@ protected:
 };
 
 TEST_F(DataFolderInUse, AccountsAreAddedRemovedAndChangedOnlyWhileTheProgramIsOut) {
-    const std::string held = "has the database open";
+    const std::string held = ": in use";
     {
         auto running = openAs("operator");  // the program, logged in
         const auto workgroup = adotest::readAll(hospital / "Velmora.mdw");
@@ -260,7 +266,7 @@ TEST_F(DataFolderInUse, AccountsAreAddedRemovedAndChangedOnlyWhileTheProgramIsOu
 TEST_F(DataFolderInUse, TheTwelvePeriodsOfAYearInOneTransaction) {
     {
         auto running = openAs("operator");
-        EXPECT_NE(failureOf([&] { mkdata::addPeriods(files(), 2036); }).find("has the database open"),
+        EXPECT_NE(failureOf([&] { mkdata::addPeriods(files(), 2036); }).find(": in use"),
                   std::string::npos);
         running->Close();
     }

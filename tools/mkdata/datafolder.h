@@ -38,18 +38,22 @@ struct NewHospital {
 // The steps of makeDataFolder, for tests that make one of them fail.
 enum class FolderStep { Folder, Subfolders, Workgroup, Hospital, Database };
 
-// Checks what can be checked before anything is made (the folder holds neither file, the
-// county exists, the accounts are named once each) and raises naming the file and the
-// cause; `passwords` is asked for each account only then. `hook`, after each step, makes it
-// fail when it raises.
+// Checks what can be checked before anything is made (the values can be used, the county
+// exists, the accounts are named once each, the folder holds neither file and no link where
+// a folder is expected, an existing folder is written by no one but its owner and the group)
+// and raises naming the file or value and the cause; `passwords` is asked for each account
+// only then. The files are built in a private folder, then put in place by descriptor; a
+// new folder is made under a hidden name and takes its name when whole, given to the group
+// last. `hook`, after each step, makes it fail when it raises.
 NewHospital makeDataFolder(const DataFolderRequest& request,
                            const std::function<std::string(const std::string&)>& password,
                            const std::function<void(FolderStep)>& hook = {});
 
-// The group of that name or number; raises for none.
+// The group of that name or number; raises for none (a number must fit a group id and name
+// an existing group).
 gid_t groupNamed(const std::string& group);
 
-// Raises when a name is given twice, case ignored, or is empty.
+// Raises when a name is given twice, case ignored, or cannot name an account (values.h).
 void checkAccountNames(const std::vector<std::string>& accounts);
 
 }  // namespace mkdata

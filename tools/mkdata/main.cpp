@@ -17,6 +17,7 @@
 #include "maintenance.h"
 #include "passwords.h"
 #include "store.h"
+#include "values.h"
 
 namespace fs = std::filesystem;
 
@@ -32,14 +33,17 @@ constexpr const char* Usage = R"(Usage:
   mkdata --database FILE --schema FILE [--data FILE]... [--workgroup FILE [--account NAME]...]
   mkdata --help
 
-create makes a hospital's data folder for Velmora: FOLDER (made when missing; an existing
-one may hold neither file) with backup/ and export/, the database Velmora.mdb from the
-schema and reference data in %s, holding the hospital of
---code and --name in the county --county (its name as the counties list spells it, case
-ignored, or its IdJudet), and the workgroup file Velmora.mdw with each --account. It prints
-the IdJudet and the IdSpital to put in Init.xml as MyJudet and MySpital. With --group the
-folders and files belong to GROUP, which may write them (the folders setgid); without it
-they have the creator's group and modes. On any failure the folder is left as it was.
+create makes a hospital's data folder for Velmora: FOLDER with backup/ and export/, the
+database Velmora.mdb from the schema and reference data in %s,
+holding the hospital of --code and --name in the county --county (its name as the
+counties list spells it, case ignored, or its IdJudet), and the workgroup file Velmora.mdw
+with each --account. It prints the IdJudet and the IdSpital to put in Init.xml as MyJudet
+and MySpital. With --group what it makes belongs to GROUP, which may write it (folders 2770,
+files 0660); without it only the creator may (0700, 0600), whatever the umask. A new FOLDER
+appears only when whole. An existing FOLDER (or backup/, export/) is used as it is, its
+mode and group unchanged: it may hold neither file, and only its owner and GROUP may write
+it (with --group, GROUP must). No link is followed where a folder is expected. On any
+failure the folder is left as it was; if the run is killed, a rerun says what to remove.
 
 add-account, remove-account (never the last) and change-password change the accounts of
 FOLDER's workgroup file; add-periods adds the twelve monthly periods of YEAR to FOLDER's
@@ -102,7 +106,11 @@ Arguments parse(int argc, char** argv) {
 
 mkdata::FolderFiles filesOf(const Arguments& a) {
     const fs::path folder = a.positional.at(1);
-    return {folder / a.one("--database-name", "Velmora.mdb"), folder / a.one("--workgroup-name", "Velmora.mdw")};
+    const std::string database = a.one("--database-name", "Velmora.mdb");
+    const std::string workgroup = a.one("--workgroup-name", "Velmora.mdw");
+    mkdata::checkFileName("--database-name", database);
+    mkdata::checkFileName("--workgroup-name", workgroup);
+    return {folder / database, folder / workgroup};
 }
 
 void create(const Arguments& a) {

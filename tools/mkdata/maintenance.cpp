@@ -6,7 +6,9 @@
 #include "ado/workgroup.h"
 #include "com/dispatch.h"
 #include "database.h"
+#include "passwords.h"
 #include "store.h"
+#include "values.h"
 
 namespace mkdata {
 
@@ -42,10 +44,11 @@ bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 40
 
 void addAccount(const FolderFiles& files, const std::string& name, const PasswordSource& password) {
     mustExist(files.workgroup);
-    if (name.empty()) throw std::runtime_error("an account needs a name");
+    checkAccountName(name);
     if (hasAccount(files.workgroup, name))
         throw std::runtime_error(files.workgroup.string() + ": the account " + name + " exists already");
     const std::string secret = password(name);
+    checkPassword(name, secret);
     changeWorkgroup(files, [&](const fs::path& copy) { ado::workgroup::setAccount(copy, name, secret); });
 }
 
@@ -64,20 +67,25 @@ void changePassword(const FolderFiles& files, const std::string& name, const Pas
     mustExist(files.workgroup);
     if (!hasAccount(files.workgroup, name)) throw std::runtime_error(files.workgroup.string() + ": no account " + name);
     const std::string secret = password(name);
+    checkPassword(name, secret);
     changeWorkgroup(files, [&](const fs::path& copy) { ado::workgroup::setAccount(copy, name, secret); });
 }
 
-std::string periodsOfYear(int year, int lastId) {
+std::string periodName(int month, int year) {
     static constexpr std::array<const char*, 12> Months = {"Ianuarie",   "Februarie", "Martie",    "Aprilie",
                                                            "Mai",        "Iunie",     "Iulie",     "August",
                                                            "Septembrie", "Octombrie", "Noiembrie", "Decembrie"};
+    return std::string(Months.at(static_cast<size_t>(month - 1))) + " " + std::to_string(year);
+}
+
+std::string periodsOfYear(int year, int lastId) {
     static constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     std::string sql;
     for (int month = 1; month <= 12; ++month) {
         const int last = Days[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
         const std::string prefix = std::to_string(year) + "-" + twoDigits(month) + "-";
         sql += "INSERT INTO Nom_Perioade (IdPerioada, DenPerioada, DataStart, DataEnd) VALUES (" +
-               std::to_string(lastId + month) + ", '" + Months[month - 1] + " " + std::to_string(year) + "', '" +
+               std::to_string(lastId + month) + ", '" + periodName(month, year) + "', '" +
                prefix + "01 00:00:00', '" + prefix + twoDigits(last) + " 00:00:00');\n";
     }
     return sql;
@@ -89,7 +97,11 @@ void addPeriods(const FolderFiles& files, int year) {
     const DatabaseHold hold = holdDatabase(files.database);
     const Database db = openDatabase(files.database, false);
     const std::string what = files.database.string();
-    run(db.get(), "BEGIN IMMEDIATE", what);
+    // A reader's lock (another tool's, on a file it may read) keeps the periods out too.
+    sqlite3_busy_timeout(db.get(), 2000);
+    const int begun = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((begun & 0xFF) == SQLITE_BUSY) throw std::runtime_error(inUse(files.database));
+    if (begun != SQLITE_OK) throw std::runtime_error(what + ": " + sqlite3_errmsg(db.get()));
     const std::string y = std::to_string(year);
     if (scalar(db.get(), "SELECT count(*) FROM Nom_Perioade WHERE strftime('%Y', DataStart) = '" + y + "'", what) > 0)
         throw std::runtime_error(what + ": the periods of " + y + " are there already");

@@ -26,6 +26,9 @@ void changePassword(const FolderFiles& files, const std::string& name, const Pas
 // year of which a period is present (one whose DataStart lies in it).
 void addPeriods(const FolderFiles& files, int year);
 
+// The name of a monthly period, "Septembrie 2036".
+std::string periodName(int month, int year);
+
 // The statements that add the twelve periods of `year` after the period `lastId`, in the
 // form of the periods script.
 std::string periodsOfYear(int year, int lastId);

@@ -1,8 +1,11 @@
 #include "store.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "com/save_file.h"
@@ -14,12 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The rights of a file made new: those the creator's umask gives, as any tool's files.
-com::FileRights newFileRights() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return {static_cast<mode_t>(0666 & ~mask), static_cast<gid_t>(-1)};
-}
+// The rights of a file made new: its maker's alone, whatever the umask (a workgroup file
+// holds the accounts' password hashes).
+com::FileRights newFileRights() { return {0600, static_cast<gid_t>(-1)}; }
 
 }  // namespace
 
@@ -51,15 +51,47 @@ void writeWholeFile(const fs::path& target, const std::function<void(const fs::p
     }
 }
 
+std::string inUse(const fs::path& database) {
+    struct stat file {};
+    if (::stat(database.c_str(), &file) != 0) return database.string() + ": in use; close what uses it and try again";
+    // Every process this user may look at that has the file open; root sees them all.
+    std::string holders;
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || std::stol(pid) == ::getpid()) continue;
+        bool holds = false;
+        std::error_code denied;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", denied)) {
+            struct stat open {};
+            if (::stat(fd.path().c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+                holds = true;
+                break;
+            }
+        }
+        if (!holds) continue;
+        std::string command;
+        std::getline(std::ifstream(process.path() / "comm"), command);
+        struct stat owner {};
+        ::stat(process.path().c_str(), &owner);
+        const struct passwd* user = ::getpwuid(owner.st_uid);
+        holders += std::string(holders.empty() ? "" : ", ") + command + " (pid " + pid + ", user " +
+                   (user ? user->pw_name : std::to_string(owner.st_uid)) + ")";
+    }
+    if (holders.empty())
+        return database.string() +
+               ": in use: another process holds it (a run of the program, or any tool that has it open); close it "
+               "and try again";
+    return database.string() + ": in use by " + holders + "; close it and try again";
+}
+
 DatabaseHold holdDatabase(const fs::path& database) {
     std::error_code ec;
     if (!fs::exists(database, ec)) return DatabaseHold(ado::DatabaseLock());
     ado::DatabaseLock lock(database, ado::DatabaseLock::Kind::Exclusive);
     switch (lock.failure()) {
     case ado::DatabaseLock::Failure::None: return DatabaseHold(std::move(lock));
-    case ado::DatabaseLock::Failure::Busy:
-        throw std::runtime_error(database.string() +
-                                 ": the program has the database open; close every run of it and try again");
+    case ado::DatabaseLock::Failure::Busy: throw std::runtime_error(inUse(database));
     case ado::DatabaseLock::Failure::NotWritable:
         throw std::runtime_error(database.string() + ": cannot take its lock: you may not write it");
     case ado::DatabaseLock::Failure::Missing:

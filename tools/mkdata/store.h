@@ -4,6 +4,7 @@
 // holdDatabase keeps the program out.
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "ado/database_lock.h"
 
@@ -24,6 +25,11 @@ public:
 private:
     ado::DatabaseLock lock_;
 };
+
+// Why `database` cannot be had: the processes that have it open, by command, process id and
+// user, as far as this user may see them; otherwise that another process holds it (a run
+// of the program or any other tool: which one cannot be known).
+std::string inUse(const std::filesystem::path& database);
 
 // Raises, naming the database, when a run of the program holds it or its lock cannot be
 // taken. A database that does not exist needs no hold.
