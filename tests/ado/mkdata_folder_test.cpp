@@ -10,20 +10,12 @@
 #include "datafolder.h"
 #include "fixture.h"
 #include "maintenance.h"
+#include "mkdata_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr gid_t StaffGroup = 54321;  // a group that no account of the machine belongs to
-
-std::string passwordOf(const std::string& account) { return "pw-" + account; }
-
-std::pair<mode_t, gid_t> modeAndGroup(const fs::path& file) {
-    struct stat st {};
-    ::stat(file.c_str(), &st);
-    return {st.st_mode & 07777, st.st_gid};
-}
+using namespace mkdatatest;
 
 // Every name in the folder and below it, hidden ones included, with its mode and group.
 std::vector<std::string> contents(const fs::path& folder) {
@@ -35,15 +27,6 @@ std::vector<std::string> contents(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
 }
 
 class HospitalFolder : public adotest::DataFolder {

@@ -17,29 +17,12 @@
 #include "datafolder.h"
 #include "fixture.h"
 #include "maintenance.h"
+#include "mkdata_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr gid_t StaffGroup = 54321;  // a group that no account of the machine belongs to
-
-std::string passwordOf(const std::string& account) { return "pw-" + account; }
-
-std::pair<mode_t, gid_t> modeAndGroup(const fs::path& file) {
-    struct stat st {};
-    ::lstat(file.c_str(), &st);
-    return {st.st_mode & 07777, st.st_gid};
-}
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
+using namespace mkdatatest;
 
 // The tool's exit status and what it wrote, run with exactly these arguments and `input`.
 struct Outcome {
@@ -129,6 +112,23 @@ TEST_F(MkdataGuard, ALinkWhereAFolderIsExpectedIsRefusedAndLeadsNowhere) {
     EXPECT_TRUE(fs::is_empty(hospital));
     EXPECT_TRUE(fs::is_empty(precious));
     EXPECT_EQ(modeAndGroup(precious), std::make_pair(mode_t{0755}, ::getegid()));
+
+    // The upkeep likewise: a file swapped for a link is refused, what it leads to untouched.
+    mkdata::makeDataFolder(request(), passwordOf);
+    const mkdata::FolderFiles files{hospital / "Velmora.mdb", hospital / "Velmora.mdw"};
+    for (const fs::path& file : {files.workgroup, files.database}) {
+        const fs::path elsewhere = precious / file.filename();
+        fs::rename(file, elsewhere);
+        fs::create_symlink(elsewhere, file);
+        const auto before = adotest::readAll(elsewhere);
+        const std::string refusal = file == files.workgroup
+                                        ? failureOf([&] { mkdata::addAccount(files, "ion", passwordOf); })
+                                        : failureOf([&] { mkdata::addPeriods(files, 2036); });
+        EXPECT_EQ(refusal, file.string() + ": a link where the file is expected; mkdata follows no link");
+        EXPECT_EQ(adotest::readAll(elsewhere), before);
+        fs::remove(file);
+        fs::rename(elsewhere, file);
+    }
 }
 
 // A member swaps backup/ and export/ between nothing, a link to root's folder and a folder
@@ -343,7 +343,8 @@ TEST_F(MkdataGuard, TheUpkeepNamesWhatHoldsTheDatabase) {
     mkdata::addPeriods(files, 2036);
 }
 
-// Ctrl+C at the password prompt of a terminal: the run ends, and the terminal echoes again.
+// At the password prompt of a terminal: an empty password is asked for again, and Ctrl+C
+// ends the run with the terminal echoing again.
 TEST_F(MkdataGuard, CtrlCAtAPasswordPromptLeavesTheEchoOn) {
     int terminal = -1;
     const std::string workgroup = (folder / "Sample.mdw").string();
@@ -363,6 +364,16 @@ TEST_F(MkdataGuard, CtrlCAtAPasswordPromptLeavesTheEchoOn) {
         shown.append(buffer, static_cast<size_t>(n));
     }
     ASSERT_NE(shown.find("Password for operator: "), std::string::npos) << shown;
+    // An empty password is asked for again.
+    ASSERT_EQ(::write(terminal, "\n", 1), 1);
+    const std::string again = "That password cannot be used: it is empty. Type another one.\r\nPassword for operator: ";
+    while (shown.find(again) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<size_t>(n));
+    }
+    ASSERT_NE(shown.find(again), std::string::npos) << shown;
     termios asked{};
     ASSERT_EQ(::tcgetattr(terminal, &asked), 0);
     EXPECT_EQ(asked.c_lflag & ECHO, 0u);  // typing is not shown meanwhile

@@ -16,9 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void mustExist(const fs::path& file) {
+// A link in a file's place, which could lead root's changes anywhere, is refused.
+fs::file_status notALink(const fs::path& file) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw std::runtime_error(file.string() + ": no such file");
+    const auto status = fs::symlink_status(file, ec);
+    if (fs::is_symlink(status))
+        throw std::runtime_error(file.string() + ": a link where the file is expected; mkdata follows no link");
+    return status;
+}
+
+void mustExist(const fs::path& file) {
+    if (!fs::is_regular_file(notALink(file))) throw std::runtime_error(file.string() + ": no such file");
 }
 
 bool hasAccount(const fs::path& workgroup, const std::string& name) {
@@ -29,6 +37,7 @@ bool hasAccount(const fs::path& workgroup, const std::string& name) {
 
 // Changes the workgroup file through a whole copy of it, while the program is kept out.
 void changeWorkgroup(const FolderFiles& files, const std::function<void(const fs::path&)>& change) {
+    notALink(files.database);
     const DatabaseHold hold = holdDatabase(files.database);
     writeWholeFile(files.workgroup, [&](const fs::path& copy) {
         fs::copy_file(files.workgroup, copy, fs::copy_options::overwrite_existing);

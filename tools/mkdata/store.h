@@ -1,7 +1,7 @@
 #pragma once
-// The two ways mkdata touches the files the program shares: every whole file it writes goes
-// through writeWholeFile, and every change to an existing data folder is made while
-// holdDatabase keeps the program out.
+// The two ways mkdata touches the files of a data folder in use: every whole file it writes
+// there goes through writeWholeFile, and every change is made while holdDatabase keeps the
+// program out. (A new data folder's files are put in place by descriptor: folder.h.)
 #include <filesystem>
 #include <functional>
 #include <string>
