@@ -1,15 +1,9 @@
 #include "ado/connection.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-
 #include "ado/error.h"
-#include "ado/jetsql.h"
 #include "ado/workgroup.h"
 #include "connection_impl.h"
-#include "money_sql.h"
-#include "read_guard.h"
+#include "sqlite_engine.h"
 
 namespace ado {
 
@@ -37,32 +31,7 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// Jet's Cstr for the values SQLite holds: numbers in their plain text form, Null stays Null.
-void cstrFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: sqlite3_result_null(ctx); return;
-    case SQLITE_INTEGER: {
-        const std::string text = std::to_string(sqlite3_value_int64(argv[0]));
-        sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case SQLITE_FLOAT: {
-        if (!std::isfinite(sqlite3_value_double(argv[0]))) {
-            sqlite3_result_error(ctx, com::standardDescription(com::errc::Overflow).c_str(), -1);
-            return;
-        }
-        char buffer[64];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(argv[0]));
-        sqlite3_result_text(ctx, buffer, static_cast<int>(r.ptr - buffer), SQLITE_TRANSIENT);
-        return;
-    }
-    default: sqlite3_result_value(ctx, argv[0]); return;
-    }
-}
 
-}  // namespace
-
-namespace {
 
 std::vector<std::pair<std::string, std::string>> parsePairs(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -124,13 +93,13 @@ std::string buildConnectionString(std::string_view user, std::string_view passwo
     return s;
 }
 
-sqlite3* Connection::Impl::handle() const {
+detail::Engine& Connection::Impl::handle() const {
     if (!db) raise(errc::ObjectClosed, "Operation is not allowed when the connection is closed.");
-    return db.get();
+    return *db;
 }
 
 std::shared_ptr<detail::PreparedStatement> Connection::Impl::acquire(std::string_view jetSql) {
-    sqlite3* h = handle();
+    detail::Engine& engine = handle();
     const std::string key(jetSql);
     const auto it = cache.find(key);
     if (it != cache.end() && !it->second->inUse) {
@@ -138,26 +107,7 @@ std::shared_ptr<detail::PreparedStatement> Connection::Impl::acquire(std::string
         return it->second;
     }
     auto statement = std::make_shared<detail::PreparedStatement>();
-    std::string translated = translateJetSql(jetSql);
-    std::string shape = detail::literalShape(translated);
-    detail::TypedSelect typed{translated, {}, {}, {}, true, {}, {}};
-    if (!untypedShapes.contains(shape)) {
-        typed = detail::typeSelectList(h, translated);
-        const bool untouched = typed.sql == translated && typed.refusedColumn.empty() &&
-                               std::none_of(typed.items.begin(), typed.items.end(),
-                                            [](ColumnKind k) { return k == ColumnKind::Currency; }) &&
-                               std::all_of(typed.untypedMoney.begin(), typed.untypedMoney.end(),
-                                           [](const std::string& c) { return c.empty(); });
-        if (untouched && typed.certain && untypedShapes.size() < 1024) untypedShapes.insert(std::move(shape));
-    }
-    if (!typed.refusedColumn.empty()) raise(errc::UntypedMoney, text::untypedMoney(typed.refusedColumn));
-    statement->stmt = detail::prepare(h, typed.sql, true);
-    // The guard lets the engine declare json_each's columns; beyond the guard, a connection
-    // that only reads runs no statement that would write.
-    if (mode == ConnectMode::Read && !sqlite3_stmt_readonly(statement->stmt.get()))
-        raise(errc::NotAllowed, "The statement was refused: the connection only reads (" + std::string(jetSql) + ").");
-    statement->describe(typed.columnKinds(sqlite3_column_count(statement->stmt.get())));
-    statement->untypedMoney = typed.columnMoney(sqlite3_column_count(statement->stmt.get()));
+    engine.prepare(jetSql, *statement);
     statement->inUse = true;
     if (it == cache.end() && cache.size() < 256) {
         cache.emplace(key, statement);
@@ -169,10 +119,7 @@ std::shared_ptr<detail::PreparedStatement> Connection::Impl::acquire(std::string
 }
 
 void Connection::Impl::release(detail::PreparedStatement& statement) noexcept {
-    if (statement.stmt) {
-        sqlite3_reset(statement.stmt.get());
-        sqlite3_clear_bindings(statement.stmt.get());
-    }
+    if (statement.stmt) statement.stmt->reset();
     statement.inUse = false;
 }
 
@@ -235,21 +182,9 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
     const std::string secret = apart || !password.empty() ? std::string(password) : connectionValue(pairs, "Password");
 
     workgroup::authenticate(systemDatabase, account, secret);
-    // The lock comes first: a compaction that holds it may still replace the file, and a
-    // connection opened before that would write into the replaced one.
-    // Only a user who may write the file can hold the lock, and a connection that may write
-    // never goes on without it; one that only reads loses nothing when the file is replaced.
-    const bool readOnly = impl_->mode == ConnectMode::Read;
-    DatabaseLock lock(dataSource, DatabaseLock::Kind::Shared, std::chrono::seconds(5));
-    if (!lock.held() && !(readOnly && lock.failure() == DatabaseLock::Failure::NotWritable))
-        lock.raiseFailure(dataSource);
-    auto db = detail::openDatabase(dataSource, readOnly ? detail::OpenMode::ReadOnly : detail::OpenMode::ReadWrite);
-    detail::check(db.get(), sqlite3_create_function_v2(db.get(), "Cstr", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                       cstrFunction, nullptr, nullptr, nullptr));
-    detail::check(db.get(), detail::registerMoneyFunctions(db.get()));
-    if (readOnly) detail::guardReads(db.get());
+    auto db = detail::openSqliteEngine(dataSource, impl_->mode);
+    const std::lock_guard lock(impl_->engineMutex);
     impl_->db = std::move(db);
-    impl_->lock = std::move(lock);
     impl_->properties = std::move(pairs);
     impl_->user = account;
     impl_->password = secret;
@@ -260,46 +195,36 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
 void Connection::Close() {
     if (!impl_->db) raise(errc::ObjectClosed, "Operation is not allowed when the connection is closed.");
     impl_->finalizeAll();
-    if (impl_->transactionLevel > 0) sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    impl_->db->close();
     impl_->transactionLevel = 0;
+    const std::lock_guard lock(impl_->engineMutex);
     impl_->db.reset();
-    impl_->lock = DatabaseLock();
     ++impl_->generation;
 }
 
 int32_t Connection::State() const { return impl_->db ? 1 : 0; }
 
 int32_t Connection::BeginTrans() {
-    sqlite3* h = impl_->handle();
+    detail::Engine& engine = impl_->handle();
     const int32_t level = impl_->transactionLevel + 1;
-    // The transaction takes the write lock at once, waiting for it up to the busy timeout:
-    // one that began deferred, read and then wrote could not wait (SQLite refuses such an
-    // upgrade at once, to avoid a deadlock) and would fail with "database is locked".
-    if (level == 1) detail::exec(h, "BEGIN IMMEDIATE");
-    else detail::exec(h, ("SAVEPOINT level" + std::to_string(level)).c_str());
+    engine.begin(level);
     impl_->transactionLevel = level;
     return level;
 }
 
 void Connection::CommitTrans() {
-    sqlite3* h = impl_->handle();
+    detail::Engine& engine = impl_->handle();
     const int32_t level = impl_->transactionLevel;
     if (level == 0) raise(errc::NoTransaction, "There is no transaction to commit.");
-    if (level == 1) detail::exec(h, "COMMIT");
-    else detail::exec(h, ("RELEASE level" + std::to_string(level)).c_str());
+    engine.commit(level);
     impl_->transactionLevel = level - 1;
 }
 
 void Connection::RollbackTrans() {
-    sqlite3* h = impl_->handle();
+    detail::Engine& engine = impl_->handle();
     const int32_t level = impl_->transactionLevel;
     if (level == 0) raise(errc::NoTransaction, "There is no transaction to roll back.");
-    if (level == 1) {
-        if (sqlite3_get_autocommit(h) == 0) detail::exec(h, "ROLLBACK");
-    } else {
-        const std::string name = "level" + std::to_string(level);
-        detail::exec(h, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
-    }
+    engine.rollback(level);
     impl_->transactionLevel = level - 1;
 }
 
@@ -313,29 +238,21 @@ std::string Connection::Properties(std::string_view name) const {
 
 int64_t Connection::Execute(std::string_view sql) {
     auto statement = impl_->acquire(sql);
-    sqlite3* h = impl_->db.get();
-    int rc;
-    while ((rc = sqlite3_step(statement->stmt.get())) == SQLITE_ROW) {}
-    Impl::release(*statement);
-    if (rc != SQLITE_DONE) detail::raiseEngine(h, rc);
-    return sqlite3_changes64(h);
+    struct Give {
+        detail::PreparedStatement& s;
+        ~Give() { Impl::release(s); }
+    } give{*statement};
+    while (statement->stmt->step()) {}
+    return statement->stmt->changes();
+}
+
+void Connection::interrupt() {
+    const std::lock_guard lock(impl_->engineMutex);
+    if (impl_->db) impl_->db->interrupt();
 }
 
 void Connection::setProgressCheck(std::function<bool()> keepGoing) {
-    sqlite3* h = impl_->handle();
-    impl_->keepGoing = std::move(keepGoing);
-    if (!impl_->keepGoing) return sqlite3_progress_handler(h, 0, nullptr, nullptr);
-    constexpr int steps = 10000;  // engine steps between two checks: a few hundred microseconds
-    sqlite3_progress_handler(
-        h, steps,
-        [](void* impl) {
-            try {
-                return static_cast<Impl*>(impl)->keepGoing() ? 0 : 1;
-            } catch (...) {
-                return 1;  // nothing may cross the engine: the statement stops as if told to
-            }
-        },
-        impl_.get());
+    impl_->handle().setProgressCheck(std::move(keepGoing));
 }
 
 const com::DispatchTable<Connection>& Connection::dispatchTable() {

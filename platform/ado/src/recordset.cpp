@@ -24,23 +24,10 @@ void PreparedStatement::refuseUntypedMoney(const std::vector<std::string>& typed
     }
 }
 
-void PreparedStatement::describe(const std::vector<ColumnKind>& expressionKinds) {
-    sqlite3_stmt* s = stmt.get();
-    const int count = sqlite3_column_count(s);
-    columns.clear();
+void PreparedStatement::describe(std::vector<ColumnInfo> described) {
+    columns = std::move(described);
     byName.clear();
-    columns.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(s, i);
-        const char* origin = sqlite3_column_origin_name(s, i);
-        const char* declared = sqlite3_column_decltype(s, i);
-        ColumnKind kind = columnKindOf(declared ? declared : "");
-        if (kind == ColumnKind::Untyped && static_cast<size_t>(i) < expressionKinds.size() &&
-            expressionKinds[static_cast<size_t>(i)] == ColumnKind::Currency)
-            kind = ColumnKind::Currency;
-        columns.push_back({name ? name : "", origin ? origin : "", kind});
-        byName.emplace(columns.back().name, i);
-    }
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) byName.emplace(columns[static_cast<size_t>(i)].name, i);
 }
 
 }  // namespace detail
@@ -122,6 +109,7 @@ struct Recordset::Impl {
         bool deleted = false;
     };
     SingleTable source;
+    std::string key;  // the column that names a row of the table again (the engine's)
     std::vector<detail::ColumnInfo> columns;
     std::unordered_map<std::string, int, detail::NoCaseHash, detail::NoCaseEqual> byName;
     std::vector<Row> rows;
@@ -155,8 +143,8 @@ struct Recordset::Impl {
         open = true;
         try {
             live->refuseUntypedMoney(moneyColumns);
-            bind(live->stmt.get());
-            step(c.db.get());
+            bind(*live->stmt);
+            step();
         } catch (...) {
             giveBack();
             open = false;
@@ -215,18 +203,12 @@ struct Recordset::Impl {
             return rows[position].values[static_cast<size_t>(index)];
         }
         if (atEnd) raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
-        return detail::readColumn(live->stmt.get(), index, live->columns[static_cast<size_t>(index)].kind);
+        return live->stmt->column(index, live->columns[static_cast<size_t>(index)].kind);
     }
 
-    void step(sqlite3* db) {
-        const int rc = sqlite3_step(live->stmt.get());
-        if (rc == SQLITE_ROW) {
-            atEnd = false;
-            return;
-        }
+    void step() {
         atEnd = true;
-        if (rc != SQLITE_DONE) detail::raiseEngine(db, rc);
-        sqlite3_reset(live->stmt.get());  // the read is over: let go of its lock at once
+        atEnd = !live->stmt->step();
     }
 
     // Runs the buffered statement's text and keeps its rows (the last column is the rowid).
@@ -238,51 +220,51 @@ struct Recordset::Impl {
             ~Give() { Connection::Impl::release(s); }
         } give{*statement};
         statement->refuseUntypedMoney();
-        if (rowid) sqlite3_bind_int64(statement->stmt.get(), 1, *rowid);
+        detail::EngineStatement& s = *statement->stmt;
+        if (rowid) s.bindInteger(0, *rowid);
         if (columns.empty()) {
             columns.assign(statement->columns.begin(), statement->columns.end() - (updatable ? 1 : 0));
             for (int i = 0; i < static_cast<int>(columns.size()); ++i)
                 byName.emplace(columns[static_cast<size_t>(i)].name, i);
         }
-        sqlite3_stmt* s = statement->stmt.get();
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        while (s.step()) {
             Row row;
             row.values.reserve(columns.size());
             for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-                row.values.push_back(detail::readColumn(s, i, columns[static_cast<size_t>(i)].kind));
-            if (updatable) row.rowid = sqlite3_column_int64(s, static_cast<int>(columns.size()));
+                row.values.push_back(s.column(i, columns[static_cast<size_t>(i)].kind));
+            if (updatable) row.rowid = s.integerColumn(static_cast<int>(columns.size()));
             into.push_back(std::move(row));
         }
-        if (rc != SQLITE_DONE) detail::raiseEngine(c.db.get(), rc);
     }
 
     Row reread(Connection::Impl& c, int64_t rowid) {
         std::vector<Row> found;
         load(c,
-             "SELECT " + source.selectList + ", " + source.ref() + ".rowid" + source.fromClause() + " WHERE " +
-                 source.ref() + ".rowid=?",
+             "SELECT " + source.selectList + ", " + source.ref() + "." + key + source.fromClause() + " WHERE " +
+                 source.ref() + "." + key + "=?",
              found, rowid);
         if (found.empty()) raise(errc::NoCurrentRecord, "The row was removed by another user.");
         return std::move(found.front());
     }
 
     // Runs a write statement with the pending values bound in order, then the rowid if given.
+    // Answers the rows changed, or for an insert the key of the new row.
     int64_t write(Connection::Impl& c, const std::string& sql, const std::vector<int>& changed,
-                  std::optional<int64_t> rowid) {
+                  std::optional<int64_t> rowid, bool insert = false) {
         auto statement = c.acquire(sql);
         struct Give {
             detail::PreparedStatement& s;
             ~Give() { Connection::Impl::release(s); }
         } give{*statement};
-        sqlite3_stmt* s = statement->stmt.get();
-        int param = 1;
+        detail::EngineStatement& s = *statement->stmt;
+        int param = 0;
         for (const int i : changed)
-            detail::bindValue(s, param++, *pending[static_cast<size_t>(i)], columns[static_cast<size_t>(i)].kind);
-        if (rowid) sqlite3_bind_int64(s, param, *rowid);
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) detail::raiseEngine(c.db.get(), rc);
-        return sqlite3_changes64(c.db.get());
+            s.bind(param++, *pending[static_cast<size_t>(i)], columns[static_cast<size_t>(i)].kind);
+        if (rowid) s.bindInteger(param, *rowid);
+        const bool row = s.step();
+        if (insert) return c.handle().insertedKey(s);
+        if (row) while (s.step()) {}
+        return s.changes();
     }
 };
 
@@ -297,14 +279,16 @@ void Recordset::Open(std::string_view sql, const com::ComPtr<Connection>& connec
     Connection::Impl& c = m.restart(connection);
     m.buffered = cursor != CursorType::ForwardOnly;
     m.updatable = m.buffered && lock != LockType::ReadOnly;
-    if (!m.buffered) return m.openLive(c, sql, [](sqlite3_stmt*) {});
+    if (!m.buffered) return m.openLive(c, sql, [](detail::EngineStatement&) {});
     const std::string translated = translateJetSql(sql);
     if (m.updatable) {
         auto table = singleTable(translated);
         if (!table)
             raise(errc::NotAllowed, "An updatable recordset needs a select from one table: " + std::string(sql));
         m.source = std::move(*table);
-        m.load(c, "SELECT " + m.source.selectList + ", " + m.source.ref() + ".rowid " + m.source.fromOn, m.rows);
+        m.key = c.handle().rowKey(m.source.table);
+        m.load(c, "SELECT " + m.source.selectList + ", " + m.source.ref() + "." + m.key + " " + m.source.fromOn,
+               m.rows);
     } else {
         m.load(c, translated, m.rows);
     }
@@ -318,14 +302,12 @@ void Recordset::Open(std::string_view sql, const com::ComPtr<Connection>& connec
     Connection::Impl& c = m.restart(connection);
     m.openLive(
         c, sql,
-        [&](sqlite3_stmt* s) {
-            const int count = sqlite3_bind_parameter_count(s);
+        [&](detail::EngineStatement& s) {
+            const int count = s.parameterCount();
             if (count != static_cast<int>(parameters.size()))
                 raise(errc::BadArguments, "The statement has " + std::to_string(count) + " parameters; " +
                                               std::to_string(parameters.size()) + " values were given.");
-            for (int i = 0; i < count; ++i)
-                detail::bindValue(s, i + 1, parameters[static_cast<size_t>(i)],
-                                  detail::placeholderKind(sqlite3_bind_parameter_name(s, i + 1)));
+            for (int i = 0; i < count; ++i) s.bind(i, parameters[static_cast<size_t>(i)], s.parameterKind(i));
         },
         moneyColumns);
 }
@@ -347,14 +329,14 @@ bool Recordset::Eof() const {
 
 void Recordset::MoveNext() {
     Impl& m = *impl_;
-    Connection::Impl& c = m.conn();
+    m.conn();
     if (m.eof()) raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
     if (m.buffered) {
         m.edit = Impl::Edit::None;
         m.pending.assign(m.columns.size(), std::nullopt);
         ++m.position;
     } else {
-        m.step(c.db.get());
+        m.step();
     }
 }
 
@@ -436,8 +418,8 @@ void Recordset::Update() {
             }
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
-        m.write(c, sql, changed, std::nullopt);
-        m.rows.push_back(m.reread(c, sqlite3_last_insert_rowid(c.db.get())));
+        sql += c.handle().insertTail(m.source.table);
+        m.rows.push_back(m.reread(c, m.write(c, sql, changed, std::nullopt, true)));
         m.position = m.rows.size() - 1;
     } else if (!changed.empty()) {
         std::string sets;
@@ -447,7 +429,7 @@ void Recordset::Update() {
             sets += "=?";
         }
         auto& row = m.rows[m.position];
-        if (m.write(c, "UPDATE " + m.source.table + " SET " + sets + " WHERE rowid=?", changed, row.rowid) != 1)
+        if (m.write(c, "UPDATE " + m.source.table + " SET " + sets + " WHERE " + m.key + "=?", changed, row.rowid) != 1)
             raise(errc::NoCurrentRecord, "The row was removed by another user; the change was not saved.");
         row = m.reread(c, row.rowid);
     }
@@ -466,14 +448,13 @@ void Recordset::Delete(Affect) {
     }
     if (m.position >= m.rows.size() || m.rows[m.position].deleted)
         raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
-    auto statement = c.acquire("DELETE FROM " + m.source.table + " WHERE rowid=?");
+    auto statement = c.acquire("DELETE FROM " + m.source.table + " WHERE " + m.key + "=?");
     struct Give {
         detail::PreparedStatement& s;
         ~Give() { Connection::Impl::release(s); }
     } give{*statement};
-    sqlite3_bind_int64(statement->stmt.get(), 1, m.rows[m.position].rowid);
-    const int rc = sqlite3_step(statement->stmt.get());
-    if (rc != SQLITE_DONE) detail::raiseEngine(c.db.get(), rc);
+    statement->stmt->bindInteger(0, m.rows[m.position].rowid);
+    while (statement->stmt->step()) {}
     m.rows[m.position].deleted = true;
     m.edit = Impl::Edit::None;
 }
@@ -481,7 +462,7 @@ void Recordset::Delete(Affect) {
 std::string Recordset::GetString(StringFormat, int32_t numRows, std::string_view columnDelimiter,
                                  std::string_view rowDelimiter, std::string_view nullExpr) {
     Impl& m = *impl_;
-    Connection::Impl& c = m.conn();
+    m.conn();
     std::string out;
     const int count = m.columnCount();
     for (int32_t done = 0; (numRows < 0 || done < numRows) && !m.eof(); ++done) {
@@ -495,7 +476,7 @@ std::string Recordset::GetString(StringFormat, int32_t numRows, std::string_view
             out += rowDelimiter;
         }
         if (m.buffered) ++m.position;
-        else m.step(c.db.get());
+        else m.step();
     }
     return out;
 }

@@ -1,15 +1,14 @@
 #pragma once
 // Internal: a prepared statement with its result columns, as the connection caches it per
 // statement text and a recordset borrows it.
-#include <sqlite3.h>
-
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "ado/values.h"
-#include "sqlite_util.h"
+#include "engine.h"
 
 namespace ado::detail {
 
@@ -43,7 +42,7 @@ struct ColumnInfo {
 };
 
 struct PreparedStatement {
-    StmtHandle stmt;
+    std::unique_ptr<EngineStatement> stmt;
     std::vector<ColumnInfo> columns;
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> byName;
     bool inUse = false;
@@ -54,9 +53,8 @@ struct PreparedStatement {
     // one of `typedByCaller` (the caller reads it as money itself).
     void refuseUntypedMoney(const std::vector<std::string>& typedByCaller = {}) const;
 
-    // Reads the result columns' names and declared types; an expression column takes the
-    // kind given for it in `expressionKinds` (by position) when that is money.
-    void describe(const std::vector<ColumnKind>& expressionKinds = {});
+    // Sets the result columns (names, origins, kinds), indexed by name.
+    void describe(std::vector<ColumnInfo> columns);
     // The column's index, or -1. The first column of a name wins, as in ADO.
     int find(std::string_view name) const {
         const auto it = byName.find(name);

@@ -108,6 +108,10 @@ public:
     // Runs a statement that returns no rows (Jet SQL); answers the rows it changed.
     int64_t Execute(std::string_view sql);
 
+    // Stops the statement that runs now on the connection (3712 for it), from any thread; nothing
+    // when none runs or the connection is closed.
+    void interrupt();
+
     // While a statement of the open connection runs, `keepGoing` is asked every few thousand
     // steps of the engine; when it answers false the statement stops and raises 3712. An
     // empty function removes the check.
