@@ -47,13 +47,15 @@ failure the folder is left as it was; if the run is killed, a rerun says what to
 
 add-account, remove-account (never the last) and change-password change the accounts of
 FOLDER's workgroup file; add-periods adds the twelve monthly periods of YEAR to FOLDER's
-database. Each refuses while the program has the database open.
+database. Each refuses while any process (a run of the program or another tool) has the
+database open, naming those it can see, and refuses a link in place of either file.
 
 --database-name FILE and --workgroup-name FILE name the two files in FOLDER for every
 command (Init.xml's MyDataBase and MyFiserAcces; default Velmora.mdb and Velmora.mdw).
 
-Passwords are asked for on the terminal, twice and without echo; when standard input is
-no terminal, they are read from it, one line for each account in order.
+Passwords are asked for on the terminal, twice and without echo (an empty one again);
+when standard input is no terminal, they are read from it, one line for each account in
+order, and an empty line is refused. An account name holds no blank or control character.
 
 The last form makes the files named from the scripts named, in order, for tests and samples.
 Neither file may exist already.
