@@ -17,9 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "ado/file_system_kind.h"
 #include "com/application.h"
 #include "com/error.h"
 #include "com/server.h"
@@ -281,6 +284,38 @@ TEST_F(StartUp, AWrongPasswordIsReportedOnceAndTheRunEnds) {
     EXPECT_EQ(boxes.shown()[0].title, "ATENTIE!");
     EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_FALSE(GlobalUI::session().account().gConection);
+}
+
+// A data folder on a network file system: the login says where and why, and nothing there
+// is read or written (no compaction, no journal).
+TEST_F(StartUp, ADataFolderOnANetworkFileSystemIsRefusedAtLogin) {
+    const std::filesystem::path folder = data.path();
+    ado::setFileSystemClassifier([folder](const std::filesystem::path& path) -> std::optional<std::string> {
+        if (path.string().rfind(folder.string(), 0) == 0) return "fuse.sshfs";
+        return std::nullopt;
+    });
+    const auto database = test::readText(data / test::kDatabase);
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path())) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = files();
+    runMain(test::kUser, test::kPassword);
+    ado::setFileSystemClassifier(nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find(
+                  "Descriere Eroare: Eroare la conectarea la baza de date (Cale baza incorecta, parola gresita, "
+                  "utilizator nepermis).\r\nFisierul de conturi " +
+                  (data / test::kWorkgroup).string() +
+                  " se afla pe un sistem de fisiere de retea (fuse.sshfs), unde nu poate fi folosit in siguranta. "
+                  "Mai multe statii de lucru folosesc o baza de date pe server: vezi README.\r\n"),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(test::readText(data / test::kDatabase), database);
+    EXPECT_EQ(files(), before);
 }
 
 TEST_F(StartUp, ABadConfigurationFileEndsTheRunWithTheErrorBox) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ado/compaction.h"
+#include "ado/file_system_kind.h"
 
 namespace mkdata {
 
@@ -36,6 +37,7 @@ std::vector<std::string> columnOf(sqlite3* db, const std::string& sql) {
 }  // namespace
 
 Database openDatabase(const fs::path& file, bool create) {
+    if (file != ":memory:") ado::refuseNetworkFileSystem(file, ado::NetworkFileRole::Database);
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ado/file_system_kind.h"
 #include "ado/workgroup.h"
 #include "com/export_name.h"
 #include "com/save_file.h"
@@ -262,6 +263,7 @@ NewHospital makeDataFolder(const DataFolderRequest& r, const std::function<std::
     const fs::path schema = r.data / "schema.sql";
     const County county = findCounty(schema, r.data / "judete.sql", r.county);
     checkCodeFits(r.hospitalCode, county);
+    ado::refuseNetworkFileSystem(r.folder / r.databaseName, ado::NetworkFileRole::Database);
 
     // What is there, looked at without following a link, before anything is asked or made.
     const fs::path absolute = fs::absolute(r.folder).lexically_normal();

@@ -12,6 +12,7 @@
 #include "ado/connection.h"
 #include "ado/database_lock.h"
 #include "ado/error.h"
+#include "ado/file_system_kind.h"
 #include "ado/workgroup.h"
 #include "com/save_file.h"
 #include "connection_impl.h"
@@ -135,6 +136,8 @@ bool compactDataFile(const fs::path& givenFile, const fs::path& tempFile) {
     try {
         std::error_code ec;
         if (!fs::is_regular_file(givenFile, ec)) return false;
+        // Nothing is made beside a file on a network file system; opening it says why.
+        if (networkFileSystem(givenFile)) return false;
         // Held on the file the name reaches, as every connection's is.
         const DatabaseLock lock(givenFile, DatabaseLock::Kind::Exclusive);
         if (!lock.held()) return false;  // in use: a connection has the file open, or it may not be written
@@ -214,6 +217,7 @@ void writeCopy(sqlite3* from, const fs::path& temp) {
 
 // The copy's rights, once everything that refuses it before a file is made has been checked.
 com::FileRights checkedRights(const fs::path& source, const fs::path& destination) {
+    refuseNetworkFileSystem(source, NetworkFileRole::Database);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) raise(errc::FileNotFound, text::fileMissing(source));
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "ado/error.h"
+#include "ado/file_system_kind.h"
 #include "read_guard.h"
 #include "temp_files.h"
 
@@ -80,6 +81,7 @@ StmtHandle prepare(sqlite3* db, std::string_view sql, bool persistent) {
 DbHandle openDatabase(const fs::path& file, OpenMode mode) {
     std::error_code ec;
     if (mode != OpenMode::Create) {
+        refuseNetworkFileSystem(file, NetworkFileRole::Database);
         if (!fs::is_regular_file(file, ec)) {
             // A folder on the way that the user may not enter hides the file: say so, not "missing".
             if (ec == std::errc::permission_denied) raise(com::errc::PermissionDenied, text::accessDenied(file));

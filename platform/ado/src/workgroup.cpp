@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ado/error.h"
+#include "ado/file_system_kind.h"
 #include "com/dispatch.h"
 #include "sqlite_util.h"
 
@@ -42,6 +43,7 @@ std::string hashPassword(std::string_view password) {
 }
 
 detail::DbHandle openWorkgroup(const fs::path& file, detail::OpenMode mode) {
+    refuseNetworkFileSystem(file, NetworkFileRole::Workgroup);
     auto db = detail::openDatabase(file, mode);
     sqlite3_stmt* probe = nullptr;
     const int rc = sqlite3_prepare_v2(db.get(), "SELECT Name, PasswordHash FROM Accounts LIMIT 0", -1, &probe, nullptr);
@@ -104,6 +106,7 @@ VerifiedAccounts& verifiedAccounts() {
 }  // namespace
 
 void create(const fs::path& file) {
+    refuseNetworkFileSystem(file, NetworkFileRole::Workgroup);
     std::error_code ec;
     // An empty file is taken: the temporary a whole-file writer has just made for it.
     if (fs::exists(file, ec) && !(fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0))

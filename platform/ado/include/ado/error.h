@@ -29,6 +29,7 @@ inline constexpr int32_t NotAuthorised = 3029;        // unknown account or wron
 inline constexpr int32_t NotADatabase = 3343;         // the file is not a database or is corrupt
 inline constexpr int32_t InUse = 3045;                // the file is in use (compaction refused)
 inline constexpr int32_t FileCopy = 3051;             // a database copy failed
+inline constexpr int32_t NetworkFile = 3043;          // the file lies on a network file system
 inline constexpr int32_t BadArguments = 3001;         // arguments of the wrong type or number
 inline constexpr int32_t UntypedMoney = 3464;         // money passed through an expression the layer cannot type
 inline constexpr int32_t Cancelled = 3712;            // the caller's progress check stopped the statement
