@@ -190,3 +190,40 @@ TEST_F(Install, AddsTheDataFolderToolWithItsDataTheDesktopEntryAndTheIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs an installed program without a display: its exit code and what it wrote to each channel.
+struct Ended {
+    int code = -1;
+    std::string out, err;
+};
+Ended runWithoutDisplay(const fs::path& program, const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(program.string()), arguments);
+    if (!process.waitForFinished(60000)) return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+TEST_F(Install, TheProgramGivesItsUsageAndRefusesToStartWithoutADisplayInOneLine) {
+    const fs::path readme = fs::path(prefix.path().toStdString()) / "share" / "doc" / "velmora" / "README.md";
+    EXPECT_EQ(readText(readme), readText(fs::path(VELMORA_SOURCE_DIR) / "README.md"));
+    for (const char* option : {"--help", "-h"}) {
+        const Ended help = runWithoutDisplay(folder / "velmora", {option});
+        EXPECT_EQ(help.code, 0) << option;
+        EXPECT_EQ(help.out, "Utilizare: velmora (fara argumente, din sesiunea grafica); documentatia: " +
+                                readme.string() + "\n");
+        EXPECT_EQ(help.err, "");
+    }
+    const Ended refused = runWithoutDisplay(folder / "velmora", {});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "velmora: nu exista un ecran grafic (DISPLAY nu este setat); porniti programul din sesiunea grafica.\n");
+}
+
+}  // namespace
