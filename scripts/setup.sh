@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool sqlite3
           fonts-dejavu-core poppler-utils
           libx11-dev
-          postgresql postgresql-contrib libpq-dev openssl)
+          postgresql postgresql-contrib libpq-dev openssl
+          dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
