@@ -51,7 +51,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$wor
 DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /opt/velmora >/dev/null
 (cd "$work/stage" && find . -type f) | sed -e 's|^\.||' \
     -e 's|^/opt/velmora/share/applications/|/usr/share/applications/|' | sort >"$work/install.list"
-diff -u "$work/install.list" "$work/package.list" >&2 || fail "the package's files differ from the install's"
+diff -u "$work/install.list" "$work/package.list" >&2 || fail "the package's files differ from the install's (a package older than the sources? make it again)"
 dpkg-deb -e "$deb" "$work/control"
 for script in postinst prerm postrm; do
     [ -x "$work/control/$script" ] || fail "no maintainer script $script"
