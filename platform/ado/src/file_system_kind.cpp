@@ -92,11 +92,12 @@ std::string mountTypeOf(std::string_view mountinfo, unsigned major, unsigned min
 }
 
 std::optional<std::string> networkFileSystem(const fs::path& path) {
+    FileSystemClassifier classifier;
     {
         const std::lock_guard lock(classifierMutex);
-        if (testClassifier) return testClassifier(path);
+        classifier = testClassifier;
     }
-    return askTheSystem(path);
+    return classifier ? classifier(path) : askTheSystem(path);
 }
 
 void refuseNetworkFileSystem(const fs::path& file, NetworkFileRole role) {
