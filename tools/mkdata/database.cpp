@@ -87,9 +87,14 @@ void buildDatabase(const fs::path& file, const fs::path& schema, const std::vect
     }
 }
 
-County findCounty(const fs::path& schema, const fs::path& counties, const std::string& given) {
-    const Database db = openDatabase(":memory:", true);
+Database schemaDatabase(const fs::path& schema) {
+    Database db = openDatabase(":memory:", true);
     run(db.get(), readFile(schema), schema.string());
+    return db;
+}
+
+County findCounty(const fs::path& schema, const fs::path& counties, const std::string& given) {
+    const Database db = schemaDatabase(schema);
     run(db.get(), readFile(counties), counties.string());
     sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v2(db.get(),

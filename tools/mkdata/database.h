@@ -17,6 +17,9 @@ using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 // Opens an existing database file (`create`: makes it) for writing; raises naming the file.
 Database openDatabase(const std::filesystem::path& file, bool create);
 
+// A database in memory made by the schema script alone: the program's tables and columns.
+Database schemaDatabase(const std::filesystem::path& schema);
+
 // Runs `sql` (any number of statements) on `db`; a failure raises as "WHAT: the engine's text".
 void run(sqlite3* db, const std::string& sql, const std::string& what);
 

@@ -161,6 +161,39 @@ void Folder::placeNewFile(const std::string& name, const Descriptor& from, mode_
     ::fsync(fd_.get());
 }
 
+std::optional<struct stat> Folder::entry(const std::string& name) const {
+    struct stat st {};
+    if (::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+    if (errno != ENOENT) fail(path_ / name, "cannot read it", errno);
+    return std::nullopt;
+}
+
+void Folder::replaceFile(const std::string& name, const Descriptor& source, const com::FileRights& rights) const {
+    const fs::path shown = path_ / name;
+    // The name through the held descriptor: whatever the folder's path leads to meanwhile.
+    com::SaveFile file(fs::path("/proc/self/fd") / std::to_string(fd_.get()) / name, rights,
+                       com::TemporaryPurpose::Copy);
+    if (const auto& failure = file.failure()) fail(shown, "cannot write it", failure->error);
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(source.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail(shown, "cannot read what it is made of", errno);
+        if (got == 0) break;
+        if (!file.write({buffer.data(), static_cast<size_t>(got)})) fail(shown, "cannot write it", file.failure()->error);
+    }
+    if (const auto failure = file.commit()) fail(shown, "cannot write it", failure->error);
+}
+
+void Folder::removeExisting(const std::string& name) const {
+    if (::unlinkat(fd_.get(), name.c_str(), 0) != 0) fail(path_ / name, "cannot remove it", errno);
+}
+
+com::FileRights filesRightsIn(const Folder& folder) {
+    const struct stat st = folder.status();
+    return {static_cast<mode_t>((st.st_mode & S_IWGRP) != 0 ? 0660 : 0600), st.st_gid};
+}
+
 void Folder::removeFile(const std::string& name) const noexcept { ::unlinkat(fd_.get(), name.c_str(), 0); }
 
 void Folder::removeFolder(const std::string& name) const noexcept {

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "com/save_file.h"
+
 namespace mkdata {
 
 // An open descriptor, closed with the object.
@@ -59,6 +61,18 @@ public:
     // naming the file and the cause.
     void placeNewFile(const std::string& name, const Descriptor& source, mode_t mode, std::optional<gid_t> group) const;
 
+    // What has the name `name` here, no link followed; nullopt when nothing has it.
+    std::optional<struct stat> entry(const std::string& name) const;
+
+    // Writes the file `name` here whole with the bytes read from `source` and `rights`,
+    // replacing a file of that name: through com::SaveFile reached by this folder's
+    // descriptor, so a failure leaves the earlier file whole. Raises naming the file and the
+    // cause.
+    void replaceFile(const std::string& name, const Descriptor& source, const com::FileRights& rights) const;
+
+    // Removes the file `name` (a link itself, never what it leads to); raises naming it.
+    void removeExisting(const std::string& name) const;
+
     // Remove a file or an empty folder of this folder; quiet, for undoing what was made.
     void removeFile(const std::string& name) const noexcept;
     void removeFolder(const std::string& name) const noexcept;
@@ -74,6 +88,10 @@ private:
     Descriptor fd_;
     std::filesystem::path path_;
 };
+
+// The rights of the files kept in `folder`: its group, and 0660 when that group may write
+// it (a data folder made for the staff group), else 0600; never readable by others.
+com::FileRights filesRightsIn(const Folder& folder);
 
 // The permission bits of a mode as chmod writes them (e.g. "2770").
 std::string modeText(mode_t mode);

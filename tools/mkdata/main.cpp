@@ -3,6 +3,7 @@
 // from the command line.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ado/workgroup.h"
+#include "backup.h"
 #include "com/error.h"
 #include "database.h"
 #include "datafolder.h"
@@ -30,6 +32,8 @@ constexpr const char* Usage = R"(Usage:
   mkdata remove-account FOLDER NAME
   mkdata change-password FOLDER NAME
   mkdata add-periods FOLDER YEAR
+  mkdata backup FOLDER [--to DIR] [--keep N]
+  mkdata restore FOLDER BACKUP
   mkdata --database FILE --schema FILE [--data FILE]... [--workgroup FILE [--account NAME]...]
   mkdata --help
 
@@ -49,6 +53,19 @@ add-account, remove-account (never the last) and change-password change the acco
 FOLDER's workgroup file; add-periods adds the twelve monthly periods of YEAR to FOLDER's
 database. Each refuses while any process (a run of the program or another tool) has the
 database open, naming those it can see, and refuses a link in place of either file.
+
+backup writes the day's backup of FOLDER's database into DIR (default FOLDER/backup) as
+VelmoraBck__dd.mm.yyyy.mdb, the file Administrare -> Backup writes, replacing one of that
+name; it may run while the program is in use. The file has DIR's group, and is 0660 when
+that group may write DIR, else 0600. With --keep N, the backups of that name form beyond
+the N newest (by the day in their name) are then removed; no other file is touched.
+
+restore puts the backup file BACKUP in place of FOLDER's database. It refuses a file that
+fails SQLite's integrity check or lacks a table or column of the program, and refuses while
+any run of the program has the database open. It first keeps the database it replaces as
+FOLDER/backup/VelmoraBck__inainte-de-restaurare_dd.mm.yyyy_hhmmss.mdb, then writes the new
+database whole, with FOLDER's group, 0660 when that group may write FOLDER, else 0600.
+A server database (a postgresql:// URI) cannot be backed up or restored by mkdata yet.
 
 --database-name FILE and --workgroup-name FILE name the two files in FOLDER for every
 command (Init.xml's MyDataBase and MyFiserAcces; default Velmora.mdb and Velmora.mdw).
@@ -152,6 +169,43 @@ void maintain(const Arguments& a) {
     }
 }
 
+mkdata::DatabasePlace placeOf(const Arguments& a) {
+    const std::string& given = a.positional.at(1);
+    if (mkdata::namesServer(given))
+        throw std::runtime_error(given + ": mkdata cannot " + a.positional[0] +
+                                 " a server database yet; name a data folder");
+    return {given, filesOf(a)};
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local;
+}
+
+com::BackupDay dayOf(const std::tm& t) { return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday}; }
+
+void backup(const Arguments& a) {
+    a.allow({"--to", "--keep", "--database-name", "--workgroup-name"});
+    if (a.positional.size() != 2) throw UsageError("backup takes one FOLDER");
+    mkdata::BackupRequest r{placeOf(a), a.one("--to"), std::nullopt};
+    if (const std::string keep = a.one("--keep"); !keep.empty()) {
+        if (keep.size() > 6 || keep.find_first_not_of("0123456789") != std::string::npos || std::stoul(keep) == 0)
+            throw UsageError("--keep " + keep + ": not a number of backups (1 or more)");
+        r.keep = std::stoul(keep);
+    }
+    mkdata::backupDatabase(r, dayOf(localNow()), std::cout);
+}
+
+void restore(const Arguments& a) {
+    a.allow({"--database-name", "--workgroup-name"});
+    if (a.positional.size() != 3) throw UsageError("restore takes FOLDER and BACKUP");
+    const std::tm now = localNow();
+    mkdata::restoreDatabase(placeOf(a), a.positional[2], mkdata::referenceData() / "schema.sql",
+                            {dayOf(now), now.tm_hour, now.tm_min, now.tm_sec}, std::cout);
+}
+
 // The files of tests and samples: a database from the scripts named, and a workgroup file
 // with the accounts named, neither existing already.
 void makeFiles(const Arguments& a) {
@@ -200,6 +254,8 @@ int main(int argc, char** argv) {
         else if (a.positional[0] == "add-account" || a.positional[0] == "remove-account" ||
                  a.positional[0] == "change-password" || a.positional[0] == "add-periods")
             maintain(a);
+        else if (a.positional[0] == "backup") backup(a);
+        else if (a.positional[0] == "restore") restore(a);
         else throw UsageError("unknown command " + a.positional[0]);
     } catch (const UsageError& e) {
         std::cerr << "mkdata: " << e.what() << "\nTry 'mkdata --help' for more information.\n";

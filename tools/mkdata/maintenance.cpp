@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A link in a file's place, which could lead root's changes anywhere, is refused.
-fs::file_status notALink(const fs::path& file) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(file, ec);
-    if (fs::is_symlink(status))
-        throw std::runtime_error(file.string() + ": a link where the file is expected; mkdata follows no link");
-    return status;
-}
-
 void mustExist(const fs::path& file) {
     if (!fs::is_regular_file(notALink(file))) throw std::runtime_error(file.string() + ": no such file");
 }
@@ -50,6 +41,14 @@ std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 }  // namespace
+
+fs::file_status notALink(const fs::path& file) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(file, ec);
+    if (fs::is_symlink(status))
+        throw std::runtime_error(file.string() + ": a link where the file is expected; mkdata follows no link");
+    return status;
+}
 
 void addAccount(const FolderFiles& files, const std::string& name, const PasswordSource& password) {
     mustExist(files.workgroup);

@@ -12,6 +12,10 @@ struct FolderFiles {
     std::filesystem::path database, workgroup;
 };
 
+// Refuses a link in a file's place, which could lead root's changes anywhere; answers what
+// is there.
+std::filesystem::file_status notALink(const std::filesystem::path& file);
+
 // Asks for the password of the account named.
 using PasswordSource = std::function<std::string(const std::string&)>;
 

@@ -1,13 +1,12 @@
 #include "shell/backup.h"
 
 #include "ado/compaction.h"
+#include "com/backup_name.h"
 #include "com/error.h"
 
 namespace velmora {
 
-std::string backupFileName(QDate date) {
-    return "VelmoraBck_" + std::string("_") + date.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + ".mdb";
-}
+std::string backupFileName(QDate date) { return com::backupFileName({date.year(), date.month(), date.day()}); }
 
 std::filesystem::path backupDatabase(const std::filesystem::path& source, const std::filesystem::path& folder,
                                      QDate date) {

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// "VelmoraBck_" & "_" & the date as "dd.mm.yyyy" & ".mdb".
+// The day's backup name (com::backupFileName), "VelmoraBck__dd.mm.yyyy.mdb".
 std::string backupFileName(QDate date);
 
 // Copies the open database `source` into `folder` under the day's backup name, through the

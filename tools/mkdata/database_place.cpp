@@ -1,0 +1,38 @@
+#include "database_place.h"
+
+#include <stdexcept>
+
+#include "ado/compaction.h"
+
+namespace mkdata {
+
+namespace fs = std::filesystem;
+
+void copyOut(const DatabasePlace& place, const fs::path& copy) {
+    std::error_code ec;
+    if (!fs::exists(place.files.database, ec))
+        throw std::runtime_error(place.files.database.string() + ": no such file");
+    ado::copyDatabase(place.files.database, copy);
+}
+
+bool databaseExists(const DatabasePlace& place) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(place.files.database, ec));
+}
+
+DatabaseHold holdOut(const DatabasePlace& place) {
+    const auto status = notALink(place.files.database);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        throw std::runtime_error(place.files.database.string() + ": exists and is not a plain file");
+    return holdDatabase(place.files.database);
+}
+
+void replaceDatabase(const DatabasePlace& place, const Folder& data, const fs::path& candidate) {
+    const std::string name = place.files.database.filename().string();
+    // A journal that a crash left beside the old file would be played into the new one.
+    const std::string journal = name + "-journal";
+    if (data.entry(journal)) data.removeExisting(journal);
+    data.replaceFile(name, Descriptor::reading(candidate), filesRightsIn(data));
+}
+
+}  // namespace mkdata
