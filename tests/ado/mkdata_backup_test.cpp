@@ -251,6 +251,15 @@ TEST_F(BackupFolder, AFailedBackupNamesTheFileAndLeavesTheEarlierOneWhole) {
                   ": a link where a folder is expected; mkdata follows no link: name the folder itself or remove "
                   "the link");
     EXPECT_EQ(wards(closed / "VelmoraBck__03.02.2025.mdb"), 0);
+
+    // A link in the database's place, which could lead to a file only root may read.
+    fs::remove(backups);
+    fs::create_directory(backups);
+    fs::rename(hospital / "Velmora.mdb", folder / "elsewhere.mdb");
+    fs::create_symlink(folder / "elsewhere.mdb", hospital / "Velmora.mdb");
+    EXPECT_EQ(failureOf([&] { backup({2025, 2, 3}); }),
+              (hospital / "Velmora.mdb").string() + ": a link where the file is expected; mkdata follows no link");
+    EXPECT_TRUE(fs::is_empty(backups));
 }
 
 TEST_F(BackupFolder, AServerDatabaseIsRefusedForNow) {
@@ -259,8 +268,9 @@ TEST_F(BackupFolder, AServerDatabaseIsRefusedForNow) {
         const Outcome refused =
             runTool(std::string(command) + " " + uri + (std::string(command) == "restore" ? " x.mdb" : ""));
         EXPECT_EQ(refused.status, 1);
-        EXPECT_EQ(refused.output, "mkdata: " + uri + ": mkdata cannot " + command +
-                                      " a server database yet; name a data folder\n");
+        EXPECT_EQ(refused.output, "mkdata: " + uri + ": a server database cannot be " +
+                                      (std::string(command) == "backup" ? "backed up" : "restored") +
+                                      " by mkdata yet; name a data folder\n");
     }
     const Outcome wrong = runTool("restore '" + hospital.string() + "'");
     EXPECT_EQ(wrong.status, 2);
@@ -309,6 +319,16 @@ TEST_F(BackupFolder, ARestoreKeepsTheDatabaseItReplaces) {
     // The kept file undoes the restore.
     const Outcome undone = runTool("restore '" + hospital.string() + "' '" + kept.string() + "'");
     EXPECT_EQ(undone.status, 0) << undone.output;
+    EXPECT_EQ(wards(hospital / "Velmora.mdb"), 3);
+
+    // A database that cannot be kept is not replaced; moved away, it need not be kept.
+    writeBytes(hospital / "Velmora.mdb", "ruined");
+    const std::string refusal = failureOf([&] { restore(kept); });
+    EXPECT_NE(refusal.find("\nThe database was not replaced: it could not be kept first."), std::string::npos)
+        << refusal;
+    EXPECT_EQ(adotest::readAll(hospital / "Velmora.mdb"), "ruined");
+    fs::rename(hospital / "Velmora.mdb", folder / "ruined.mdb");
+    restore(kept);
     EXPECT_EQ(wards(hospital / "Velmora.mdb"), 3);
 }
 

@@ -9,8 +9,8 @@ namespace mkdata {
 namespace fs = std::filesystem;
 
 void copyOut(const DatabasePlace& place, const fs::path& copy) {
-    std::error_code ec;
-    if (!fs::exists(place.files.database, ec))
+    // Not through a link, which a member of the group could aim at a file only root may read.
+    if (!fs::exists(notALink(place.files.database)))
         throw std::runtime_error(place.files.database.string() + ": no such file");
     ado::copyDatabase(place.files.database, copy);
 }

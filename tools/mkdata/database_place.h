@@ -11,7 +11,7 @@ namespace mkdata {
 
 // Makes `copy` (in a private folder) a consistent copy of the database as a database file,
 // even while a run of the program writes it: a data folder's database through the data
-// layer's online copy. Raises naming the database and the cause.
+// layer's online copy, never through a link. Raises naming the database and the cause.
 void copyOut(const DatabasePlace& place, const std::filesystem::path& copy);
 
 // Whether there is a database to keep before it is replaced.

@@ -172,8 +172,9 @@ void maintain(const Arguments& a) {
 mkdata::DatabasePlace placeOf(const Arguments& a) {
     const std::string& given = a.positional.at(1);
     if (mkdata::namesServer(given))
-        throw std::runtime_error(given + ": mkdata cannot " + a.positional[0] +
-                                 " a server database yet; name a data folder");
+        throw std::runtime_error(given + ": a server database cannot be " +
+                                 (a.positional[0] == "backup" ? "backed up" : "restored") +
+                                 " by mkdata yet; name a data folder");
     return {given, filesOf(a)};
 }
 

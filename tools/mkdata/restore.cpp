@@ -122,7 +122,6 @@ void checkBackup(const fs::path& candidate, const fs::path& shownAs, const fs::p
 void restoreDatabase(const DatabasePlace& place, const fs::path& backup, const fs::path& schema,
                      const RestoreMoment& now, std::ostream& out) {
     const Folder data = Folder::open(place.folder);
-    const Folder backups = backupFolderOf(data);
     const PrivateFolder work;
     const fs::path candidate = work / "restore.mdb";
     takeBackupFile(backup, candidate);
@@ -139,6 +138,7 @@ void restoreDatabase(const DatabasePlace& place, const fs::path& backup, const f
                                      "\nThe database was not replaced: it could not be kept first. To restore "
                                      "without keeping it, move it out of the data folder first.");
         }
+        const Folder backups = backupFolderOf(data);
         backups.replaceFile(kept, Descriptor::reading(work / kept), filesRightsIn(backups));
         out << "Kept the database it replaces as " << (backups.path() / kept).string() << '\n';
     } else {
