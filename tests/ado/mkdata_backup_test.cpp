@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -320,6 +322,24 @@ TEST_F(BackupFolder, ARestoreKeepsTheDatabaseItReplaces) {
     const Outcome undone = runTool("restore '" + hospital.string() + "' '" + kept.string() + "'");
     EXPECT_EQ(undone.status, 0) << undone.output;
     EXPECT_EQ(wards(hospital / "Velmora.mdb"), 3);
+
+    // A run that crashed while it wrote left its journal: the database kept is the one that
+    // run's next start would have found, the transaction undone.
+    addWard(4);
+    EXPECT_EQ(adotest::inChild([&]() -> int {
+                  sqlite3* db = nullptr;
+                  sqlite3_open((hospital / "Velmora.mdb").c_str(), &db);
+                  sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE Lista_Sectii___Filtrat SET NrSectie = 0;"
+                                   "DELETE FROM Nom_Perioade", nullptr, nullptr, nullptr);
+                  ::_exit(fs::exists(hospital / "Velmora.mdb-journal") ? 0 : 1);  // no commit, no roll-back
+              }),
+              0);
+    restore(backups / "VelmoraBck__03.02.2025.mdb", {{2025, 3, 5}, 10, 0, 0});
+    const fs::path afterCrash = backups / "VelmoraBck__inainte-de-restaurare_05.03.2025_100000.mdb";
+    EXPECT_EQ(wards(afterCrash), 4);
+    EXPECT_FALSE(fs::exists(hospital / "Velmora.mdb-journal"));
+    EXPECT_EQ(wards(hospital / "Velmora.mdb"), 1);
+    restore(afterCrash, {{2025, 3, 5}, 10, 0, 1});
 
     // A database that cannot be kept is not replaced; moved away, it need not be kept.
     writeBytes(hospital / "Velmora.mdb", "ruined");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ado/compaction.h"
+#include "database.h"
 
 namespace mkdata {
 
@@ -13,6 +14,13 @@ void copyOut(const DatabasePlace& place, const fs::path& copy) {
     if (!fs::exists(notALink(place.files.database)))
         throw std::runtime_error(place.files.database.string() + ": no such file");
     ado::copyDatabase(place.files.database, copy);
+}
+
+void settle(const DatabasePlace& place) {
+    std::error_code ec;
+    if (!fs::exists(fs::path(place.files.database.string() + "-journal"), ec)) return;
+    // The engine plays the journal back as it opens the file for writing.
+    openDatabase(place.files.database, false);
 }
 
 bool databaseExists(const DatabasePlace& place) {

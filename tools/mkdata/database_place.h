@@ -14,6 +14,11 @@ namespace mkdata {
 // layer's online copy, never through a link. Raises naming the database and the cause.
 void copyOut(const DatabasePlace& place, const std::filesystem::path& copy);
 
+// Makes the database whole after a run that wrote it crashed, before it is copied while
+// held: a data folder's database has the journal the crash left played back (a copy, which
+// only reads, cannot). Raises naming the database and the cause.
+void settle(const DatabasePlace& place);
+
 // Whether there is a database to keep before it is replaced.
 bool databaseExists(const DatabasePlace& place);
 

@@ -131,6 +131,7 @@ void restoreDatabase(const DatabasePlace& place, const fs::path& backup, const f
     if (databaseExists(place)) {
         const std::string kept = com::beforeRestoreFileName(now.day, now.hour, now.minute, now.second);
         try {
+            settle(place);
             copyOut(place, work / kept);
         } catch (const std::exception& e) {
             const auto* error = dynamic_cast<const com::Error*>(&e);
