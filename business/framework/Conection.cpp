@@ -3,6 +3,7 @@
 
 #include "Binding.h"
 #include "ado/error.h"
+#include "ado/server.h"
 #include "ado/workgroup.h"
 #include "com/server.h"
 #include "ClassRegistry.h"
@@ -64,11 +65,15 @@ private:
     static bool open(const std::string& vstrDataSource, const std::string& vstrSystemDataBase,
                      const std::string& vstrUser, const std::string& vstrPassord, const std::string& vstrPath,
                      int32_t CursorLocation) {
-        // The account is checked before anything touches the data file: a refused
-        // login leaves it exactly as it was.
-        ado::workgroup::authenticate(vstrSystemDataBase, vstrUser, vstrPassord);
-        // A compaction that fails (or is refused) does not stop the connect.
-        GlobalBL::CompactDb(vstrDataSource, std::filesystem::path(vstrPath) / "Temp.mdb", vstrSystemDataBase);
+        // A server database checks the login itself and maintains itself: no workgroup file
+        // is read and nothing is compacted.
+        if (!ado::isServerDatabase(vstrDataSource)) {
+            // The account is checked before anything touches the data file: a refused
+            // login leaves it exactly as it was.
+            ado::workgroup::authenticate(vstrSystemDataBase, vstrUser, vstrPassord);
+            // A compaction that fails (or is refused) does not stop the connect.
+            GlobalBL::CompactDb(vstrDataSource, std::filesystem::path(vstrPath) / "Temp.mdb", vstrSystemDataBase);
+        }
         auto& connection = GlobalBL::gConn();
         connection->CursorLocation(CursorLocation);
         // The typed account is also handed over apart, so that it is checked exactly as

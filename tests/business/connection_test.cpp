@@ -17,7 +17,10 @@
 #include "ado/compaction.h"
 #include "ado/database_lock.h"
 #include "ado/error.h"
+#include "ado/server.h"
 #include "ado/workgroup.h"
+#include "server.h"
+#include "text_file.h"
 
 namespace businesstest {
 namespace {
@@ -43,6 +46,30 @@ std::string readBytes(const fs::path& file) {
 ino_t inodeOf(const fs::path& file) {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(ConnectionTest, AServerLoginReadsNoWorkgroupFileCompactsNothingAndTellsItsCausePostgreSQL) {
+    conection_->Disconnect();
+    const testserver::Database db;
+    ado::server::createSchema(db.adminUri(), "", "", test::readText(VELMORA_SCHEMA));
+    const std::string user = db.makeLoginRole("operator", Password);
+    db.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + user);
+    const fs::path noWorkgroup = dir_ / "Lipsa.mdw";
+    auto conection = create<vb::_Conection>(vb::ProgId::Conection);
+    EXPECT_TRUE(conection->Connect(db.uri(), noWorkgroup.string(), user, Password, dir_.string()));
+    const auto connection = ado::Connection::from(ComPtr<com::IUnknown>(conection->get_ConnnectionObject()));
+    EXPECT_EQ(connection->State(), 1);
+    EXPECT_EQ(connection->Properties("Data Source"), db.uri());
+    EXPECT_EQ(connection->Properties("User ID"), user);
+    EXPECT_FALSE(fs::exists(dir_ / "Temp.mdb"));
+    EXPECT_FALSE(fs::exists(noWorkgroup));
+    conection->Disconnect();
+
+    conection = create<vb::_Conection>(vb::ProgId::Conection);
+    const com::Error e =
+        errorOf([&] { conection->Connect(db.uri(), noWorkgroup.string(), user, "gresita", dir_.string()); });
+    EXPECT_EQ(e.number(), ado::errc::NotAuthorised);
+    EXPECT_EQ(e.description(), connectFailed(RefusedAccount));
 }
 
 TEST_F(ConnectionTest, MissingDataFileFailsWithTheFixedMessageAndCreatesNothing) {

@@ -1,8 +1,10 @@
 #include "ado/connection.h"
 
 #include "ado/error.h"
+#include "ado/server.h"
 #include "ado/workgroup.h"
 #include "connection_impl.h"
+#include "server_engine.h"
 #include "sqlite_engine.h"
 
 namespace ado {
@@ -173,7 +175,8 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
     const std::string dataSource = connectionValue(pairs, "Data Source");
     const std::string systemDatabase = connectionValue(pairs, "Jet OLEDB:System database");
     if (dataSource.empty()) raise(errc::BadConnectionString, "The connection string names no data file (Data Source).");
-    if (systemDatabase.empty())
+    const bool server = isServerDatabase(dataSource);
+    if (systemDatabase.empty() && !server)
         raise(errc::BadConnectionString, "The connection string names no workgroup file (Jet OLEDB:System database).");
     // An account handed over apart is taken whole, its password too (an empty one included):
     // a name holding ";Password=" would split the string elsewhere.
@@ -181,8 +184,15 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
     const std::string account = apart ? std::string(user) : connectionValue(pairs, "User ID");
     const std::string secret = apart || !password.empty() ? std::string(password) : connectionValue(pairs, "Password");
 
-    workgroup::authenticate(systemDatabase, account, secret);
-    auto db = detail::openSqliteEngine(dataSource, impl_->mode);
+    std::unique_ptr<detail::Engine> db;
+    if (server) {
+        // The server checks the login itself; its URI is kept without a password.
+        db = detail::openServerEngine(dataSource, account, secret, impl_->mode);
+        pairs.emplace_back("Data Source", withoutPassword(dataSource));
+    } else {
+        workgroup::authenticate(systemDatabase, account, secret);
+        db = detail::openSqliteEngine(dataSource, impl_->mode);
+    }
     const std::lock_guard lock(impl_->engineMutex);
     impl_->db = std::move(db);
     impl_->properties = std::move(pairs);

@@ -35,6 +35,20 @@ std::string notWritten(const std::filesystem::path& file) {
     return "Fisierul " + file.string() + " nu a putut fi scris.";
 }
 std::string refusedAccount() { return "Utilizatorul sau parola nu sunt corecte."; }
+std::string serverUnreachable(std::string_view server) {
+    return "Serverul de baze de date " + std::string(server) + " nu poate fi contactat.";
+}
+std::string serverDatabaseMissing(std::string_view database, std::string_view server) {
+    return "Baza de date " + std::string(database) + " nu exista pe serverul " + std::string(server) + ".";
+}
+std::string serverRefusesTls(std::string_view server) {
+    return "Serverul de baze de date " + std::string(server) +
+           " nu accepta o conexiune criptata (TLS), iar adresa bazei de date o cere.";
+}
+std::string serverTooOld(std::string_view server, int version) {
+    return "Serverul de baze de date " + std::string(server) + " are versiunea " + std::to_string(version) +
+           "; este necesara cel putin versiunea 13.";
+}
 std::string untypedMoney(std::string_view column) {
     return "Expresia peste coloana " + std::string(column) + " nu poate fi calculata in lei.";
 }

@@ -94,8 +94,6 @@ std::string join(const std::vector<Token>& tokens, size_t from, size_t to) {
     return s;
 }
 
-namespace {
-
 // Words that end an operand of `+` or `&` (operators of lower precedence and clause keywords).
 bool isBoundaryWord(const Token& t) {
     static constexpr std::array words{"and",    "or",      "not",    "as",    "from",     "where", "on",
@@ -116,6 +114,8 @@ bool isBoundarySymbol(const Token& t) {
         if (t.text == s) return true;
     return false;
 }
+
+namespace {
 
 struct Operand {
     size_t from, to;  // token range, blanks trimmed
@@ -241,6 +241,8 @@ std::string rewriteConcatenation(const std::vector<Token>& tokens) {
     return r.range(0, tokens.size(), 0);
 }
 
+}  // namespace
+
 // DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.
 std::vector<Token> rewriteDelete(std::vector<Token> tokens) {
     size_t i = skipSpace(tokens, 0);
@@ -276,7 +278,6 @@ std::vector<Token> rewriteDelete(std::vector<Token> tokens) {
     return out;
 }
 
-}  // namespace
 }  // namespace ado::detail
 
 namespace ado {

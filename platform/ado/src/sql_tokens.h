@@ -25,4 +25,12 @@ size_t skipSpace(const std::vector<Token>& tokens, size_t i);
 
 std::string join(const std::vector<Token>& tokens, size_t from, size_t to);
 
+// Whether a token ends an operand of `+` or `&`: an operator of lower precedence, a clause
+// keyword, a comma or a comparison.
+bool isBoundaryWord(const Token& t);
+bool isBoundarySymbol(const Token& t);
+
+// DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.
+std::vector<Token> rewriteDelete(std::vector<Token> tokens);
+
 }  // namespace ado::detail

@@ -6,5 +6,6 @@
 #include "ado/database_lock.h"
 #include "ado/error.h"
 #include "ado/recordset.h"
+#include "ado/server.h"
 #include "ado/values.h"
 #include "ado/workgroup.h"

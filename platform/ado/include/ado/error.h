@@ -42,7 +42,7 @@ inline constexpr int32_t Cancelled = 3712;            // the caller's progress c
 // on a line of its own (withDetail).
 namespace text {
 inline constexpr std::string_view LineBreak = "\r\n";
-std::string inUse();  // another program holds the database
+[[gnu::visibility("default")]] std::string inUse();  // another program holds the database
 [[gnu::visibility("default")]] std::string diskFull(const std::filesystem::path& file);
 [[gnu::visibility("default")]] std::string folderNotWritable(const std::filesystem::path& folder);
 [[gnu::visibility("default")]] std::string folderMissing(const std::filesystem::path& folder);
@@ -51,7 +51,12 @@ std::string accessDenied(const std::filesystem::path& file);  // a folder on its
 std::string readOnlyDatabase(const std::filesystem::path& file);
 std::string notADatabase(const std::filesystem::path& file);
 [[gnu::visibility("default")]] std::string notWritten(const std::filesystem::path& file);  // any other cause
-std::string refusedAccount();
+[[gnu::visibility("default")]] std::string refusedAccount();
+// A server database's failures; `server` is "host:port" as the URI names it.
+[[gnu::visibility("default")]] std::string serverUnreachable(std::string_view server);
+std::string serverDatabaseMissing(std::string_view database, std::string_view server);
+[[gnu::visibility("default")]] std::string serverRefusesTls(std::string_view server);
+std::string serverTooOld(std::string_view server, int version);
 // Why `file` could not be written, from the errno of the failure (0 when unknown): its
 // folder missing or not writable, the disk full, or notWritten with the system's text.
 [[gnu::visibility("default")]] std::string writeFailure(const std::filesystem::path& file, int error);

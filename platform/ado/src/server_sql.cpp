@@ -1,0 +1,198 @@
+#include "server_sql.h"
+
+#include <array>
+#include <cctype>
+
+#include "ado/error.h"
+#include "com/dispatch.h"
+#include "read_guard.h"
+#include "sql_tokens.h"
+
+namespace ado::detail {
+
+std::string foldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(foldAscii(c));
+    return folded;
+}
+
+namespace {
+
+// Words followed by "(" that are SQL's own syntax, not a call of a function.
+bool isSyntaxBeforeParenthesis(const Token& t) {
+    static constexpr std::array words{"in",     "exists", "values",  "as",        "from",   "join",     "on",
+                                      "and",    "or",     "not",     "select",    "where",  "using",    "over",
+                                      "filter", "any",    "all",     "some",      "when",   "then",     "else",
+                                      "by",     "having", "union",   "intersect", "except", "with",     "into",
+                                      "set",    "is",     "between", "like",      "case",   "distinct", "lateral",
+                                      "cast",   "table",  "limit",   "offset",    "end",    "recursive"};
+    for (const char* w : words)
+        if (isWord(t, w)) return true;
+    return false;
+}
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// The name inside [brackets] or "quotes".
+std::string unquote(const std::string& text) {
+    if (text.front() == '[') return text.substr(1, text.size() - 2);
+    std::string name;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        name += text[i];
+        if (text[i] == '"') ++i;  // "" stands for one quote
+    }
+    return name;
+}
+
+std::string quotedName(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+void refuseUnsafe(const std::vector<Token>& tokens, std::string_view jetSql) {
+    const size_t first = skipSpace(tokens, 0);
+    if (first >= tokens.size() || !(isWord(tokens[first], "select") || isWord(tokens[first], "with")))
+        raise(errc::NotAllowed, "The statement was refused: the connection only reads (" + std::string(jetSql) + ").");
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word || isSyntaxBeforeParenthesis(tokens[i])) continue;
+        const size_t next = skipSpace(tokens, i + 1);
+        if (next < tokens.size() && tokens[next].text == "(" && !readerMayCall(tokens[i].text))
+            raise(errc::NotAllowed, "The statement was refused: a report may not call " + tokens[i].text + " (" +
+                                        std::string(jetSql) + ").");
+    }
+}
+
+bool isTextOperand(const std::vector<Token>& tokens, size_t from, size_t to) {
+    if (tokens[from].kind == TokenKind::String && to == from + 1) return true;
+    return isWord(tokens[from], "cstr") || isWord(tokens[from], "chr") || isWord(tokens[from], "format");
+}
+
+// Writes one run of tokens at one level [from, to): a `+` chain holding text, or any `&`,
+// becomes a `||` chain of the operands' texts.
+void writeSegment(const std::vector<Token>& tokens, size_t from, size_t to, int depth, std::string& out) {
+    struct Operand {
+        size_t from, to;
+    };
+    std::vector<Operand> operands;
+    std::vector<std::string> ops;
+    size_t start = from;
+    bool prevIsOperand = false;
+    for (size_t i = from; i < to; ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == TokenKind::Space || t.depth != depth) {
+            if (t.depth != depth) prevIsOperand = true;
+            continue;
+        }
+        if (t.kind == TokenKind::Symbol && (t.text == "+" || t.text == "&") && prevIsOperand) {
+            operands.push_back({start, i});
+            ops.push_back(t.text);
+            start = i + 1;
+            prevIsOperand = false;
+        } else {
+            prevIsOperand = !(t.kind == TokenKind::Symbol && t.text != ")");
+        }
+    }
+    operands.push_back({start, to});
+    bool concatenate = false;
+    for (auto& op : operands) {
+        while (op.from < op.to && tokens[op.from].kind == TokenKind::Space) ++op.from;
+        while (op.to > op.from && tokens[op.to - 1].kind == TokenKind::Space) --op.to;
+        if (op.from == op.to && !ops.empty())
+            raise(errc::BadSql, "An operator lacks its operand in: " + join(tokens, 0, tokens.size()));
+        if (op.from < op.to && isTextOperand(tokens, op.from, op.to)) concatenate = true;
+    }
+    for (const auto& o : ops)
+        if (o == "&") concatenate = true;
+    if (!concatenate || ops.empty()) {
+        out += join(tokens, from, to);
+        return;
+    }
+    out += join(tokens, from, operands.front().from);
+    for (size_t k = 0; k < operands.size(); ++k) {
+        const Operand& op = operands[k];
+        const bool ampersand = (k > 0 && ops[k - 1] == "&") || (k < ops.size() && ops[k] == "&");
+        const std::string text = join(tokens, op.from, op.to);
+        if (ampersand) out += "coalesce(cstr(" + text + "),'')";
+        else if (tokens[op.from].kind == TokenKind::String && op.to == op.from + 1) out += text;
+        else out += "cstr(" + text + ")";
+        if (k < ops.size()) out += " || ";
+    }
+    out += join(tokens, operands.back().to, to);
+}
+
+// Writes [from, to) at `depth`: segments between boundaries, inner parentheses first.
+std::string writeLevel(const std::vector<Token>& tokens, size_t from, size_t to, int depth) {
+    std::string out;
+    size_t segStart = from;
+    auto flush = [&](size_t end) {
+        std::vector<Token> seg;
+        for (size_t i = segStart; i < end;) {
+            if (tokens[i].depth > depth) {
+                size_t j = i;
+                while (j < end && tokens[j].depth > depth) ++j;
+                seg.push_back({TokenKind::Bracketed, writeLevel(tokens, i, j, depth + 1), depth + 1});
+                i = j;
+            } else {
+                seg.push_back(tokens[i++]);
+            }
+        }
+        if (!seg.empty()) writeSegment(seg, 0, seg.size(), depth, out);
+    };
+    for (size_t i = from; i < to; ++i) {
+        const Token& t = tokens[i];
+        if (t.depth == depth && (isBoundaryWord(t) || isBoundarySymbol(t))) {
+            flush(i);
+            out += t.text;
+            segStart = i + 1;
+        }
+    }
+    flush(to);
+    return out;
+}
+
+}  // namespace
+
+ServerSql writeServerSql(std::string_view jetSql, bool readOnly) {
+    std::vector<Token> tokens = rewriteDelete(tokenize(jetSql));
+    // One statement a text: a second one would run unseen.
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Symbol || tokens[i].text != ";") continue;
+        if (skipSpace(tokens, i + 1) < tokens.size())
+            raise(errc::BadSql, "Characters found after the end of the SQL statement: " + std::string(jetSql));
+        tokens.resize(i);
+        break;
+    }
+    if (readOnly) refuseUnsafe(tokens, jetSql);
+    ServerSql result;
+    auto spell = [&](const std::string& name) { result.spellings.try_emplace(foldName(name), name); };
+    for (Token& t : tokens) {
+        if (t.kind == TokenKind::Symbol && t.text == "?") {
+            t = {TokenKind::Word, "$" + std::to_string(++result.parameters), t.depth};
+        } else if (t.kind == TokenKind::Symbol && t.text == "/") {
+            // Jet's `/` divides as doubles: the left side becomes one first (`/` and `*` bind
+            // alike, from the left, so nothing else moves).
+            t.text = "/ 1::float8 /";
+        } else if (t.kind == TokenKind::Bracketed) {
+            const std::string name = unquote(t.text);
+            spell(name);
+            t.text = isPlainName(name) ? name : quotedName(name);
+        } else if (t.kind == TokenKind::Word) {
+            if (isWord(t, "like")) t.text = "ILIKE";
+            else if (isWord(t, "ifnull")) t.text = "coalesce";
+            else spell(t.text);
+        }
+    }
+    result.sql = writeLevel(tokens, 0, tokens.size(), 0);
+    return result;
+}
+
+}  // namespace ado::detail
