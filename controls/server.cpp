@@ -4,8 +4,8 @@
 #include "com/server.h"
 #include "control_cont.h"
 #include "control_personal.h"
+#include "grid/my_grid.h"
 #include "my_combo.h"
-#include "my_grid.h"
 #include "pagina_proprietati_object.h"
 
 namespace {
