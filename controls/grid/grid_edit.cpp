@@ -6,9 +6,9 @@
 
 #include "control_cont.h"
 #include "control_personal.h"
-#include "grid_view.h"
+#include "grid_edit_host.h"
 #include "my_combo.h"
-#include "my_grid.h"
+#include "widget_support.h"
 
 namespace quillon {
 
@@ -71,8 +71,8 @@ private:
 
 }  // namespace
 
-GridEdit::GridEdit(MyGrid& grid) : grid_(grid) {
-    QWidget* view = grid_.view_.data();
+GridEdit::GridEdit(GridEditHost& host) : host_(host) {
+    QWidget* view = &host_.editorParent();
     ctlControl_ = com::make<ControlPersonal>();
     QWidget* ctl = ctlControl_->widget();
     ctl->setParent(view);
@@ -83,7 +83,7 @@ GridEdit::GridEdit(MyGrid& grid) : grid_(grid) {
     ctl->hide();
     auto ctlSink = com::make<com::EventSink>();
     ctlSink->on(control_personal::event::Change,
-                [this](com::Args) { grid_.guarded([this] { changedBy(Editor::Personal); }); });
+                [this](com::Args) { host_.runGuarded([this] { changedBy(Editor::Personal); }); });
     ctlSink->on(control_personal::event::Selecteaza, [this](com::Args) { pick(); });
     connections_.emplace_back(static_cast<IControlPersonal&>(*ctlControl_), control_personal::EventsId,
                               com::ComPtr<com::IDispatch>(ctlSink.get()));
@@ -95,7 +95,7 @@ GridEdit::GridEdit(MyGrid& grid) : grid_(grid) {
     cont->hide();
     auto contSink = com::make<com::EventSink>();
     contSink->on(control_cont::event::Change,
-                 [this](com::Args) { grid_.guarded([this] { changedBy(Editor::Cont); }); });
+                 [this](com::Args) { host_.runGuarded([this] { changedBy(Editor::Cont); }); });
     // Delete empties the code on purpose: that is a change too.
     contSink->on(control_cont::event::GolescDescriere, [this](com::Args) {
         if (accepts(Editor::Cont)) state_ = State::Changed;
@@ -104,7 +104,7 @@ GridEdit::GridEdit(MyGrid& grid) : grid_(grid) {
     contSink->on(control_cont::event::CautaAnalitic, [this](com::Args args) {
         if (args.size() < 2) return;
         std::vector<com::Variant> passed{args[0], args[1]};
-        grid_.raiseEvent(my_grid::event::CautaAnalitic, passed);
+        host_.raiseEvent(my_grid::event::CautaAnalitic, passed);
         args[1] = passed[1];
     });
     connections_.emplace_back(static_cast<IControlCont&>(*cntCont_), control_cont::EventsId,
@@ -116,8 +116,8 @@ GridEdit::GridEdit(MyGrid& grid) : grid_(grid) {
     chk_->setObjectName(QStringLiteral("chk"));
     chk_->setAutoFillBackground(true);
     chk_->hide();
-    chk_->installEventFilter(&grid_);
-    QObject::connect(chk_, &QCheckBox::stateChanged, &grid_, [this] { grid_.guarded([this] { commitCheck(); }); });
+    chk_->installEventFilter(this);
+    QObject::connect(chk_, &QCheckBox::stateChanged, this, [this] { host_.runGuarded([this] { commitCheck(); }); });
 }
 
 // Each editor goes with its own widget before the grid's widget takes its children.
@@ -162,11 +162,11 @@ void GridEdit::addCombo() { addComboEditor(static_cast<int>(cmbCombo_.size())); 
 void GridEdit::addComboEditor(int index) {
     auto combo = com::make<MyCombo>();
     QWidget* widget = combo->widget();
-    widget->setParent(grid_.view_.data());
+    widget->setParent(&host_.editorParent());
     widget->setObjectName(QStringLiteral("cmbCombo%1").arg(index));
     widget->hide();
     auto sink = com::make<com::EventSink>();
-    sink->on(my_combo::event::Click, [this, index](com::Args) { grid_.guarded([&] { commitCombo(index); }); });
+    sink->on(my_combo::event::Click, [this, index](com::Args) { host_.runGuarded([&] { commitCombo(index); }); });
     comboConnections_.emplace_back(static_cast<IMyCombo&>(*combo), my_combo::EventsId,
                                    com::ComPtr<com::IDispatch>(sink.get()));
     cmbCombo_.push_back(std::move(combo));
@@ -181,12 +181,12 @@ void GridEdit::resetCombos() {
 // ---- Opening an editor -------------------------------------------------------------------
 
 void GridEdit::start(const QString& typed) {
-    if (!grid_.areSursaDate_ || state_ != State::Idle) return;
-    const GridTable& table = grid_.table_;
-    const int row = grid_.currentRow(), col = grid_.currentCol();
+    if (!host_.bound() || state_ != State::Idle) return;
+    const GridTable& table = host_.table();
+    const int row = host_.currentRow(), col = host_.currentCol();
     if (row < table.fixedRows() || row >= table.rows() || col < 1 || col >= table.cols()) return;
     const Editor editor = editorForColumn(col);
-    edit_ = Edit{editor, editor == Editor::Combo ? grid_.definition(col).indexCombo : 0, row, col};
+    edit_ = Edit{editor, editor == Editor::Combo ? host_.definition(col).indexCombo : 0, row, col};
     state_ = State::Open;
     try {
         show(typed);
@@ -195,18 +195,18 @@ void GridEdit::start(const QString& typed) {
         const Edit failed = edit_;
         end();
         if (QWidget* widget = editorWidget(failed.editor, failed.combo); widget && widget->isVisible()) {
-            grid_.fg_->setFocus(Qt::OtherFocusReason);
+            host_.focusTable();
             widget->hide();
         }
-        grid_.setScrollBars(true);
-        grid_.updateToolbarState();
+        host_.setScrollBars(true);
+        host_.updateToolbarState();
         throw;
     }
 }
 
 GridEdit::Editor GridEdit::editorForColumn(int col) {
-    using Tip = MyGrid::Tip;
-    const MyGrid::ColumnDefinition& def = grid_.definition(col);
+    using Tip = ColumnDefinition::Tip;
+    const ColumnDefinition& def = host_.definition(col);
     switch (static_cast<Tip>(def.tipControl)) {
     case Tip::eControlPersonal:
         if (def.aliniere >= 0 && def.aliniere <= 2) ctlControl_->setAlignment(def.aliniere);
@@ -232,21 +232,20 @@ QWidget* GridEdit::editorWidget(Editor editor, int combo) const {
 
 void GridEdit::show(const QString& typed) {
     const int row = edit_.row, col = edit_.col;
-    const GridTable& table = grid_.table_;
+    const GridTable& table = host_.table();
     const auto nothing = [this] {
         end();
-        grid_.updateToolbarState();  // the buttons do not stay off when no editor opens
+        host_.updateToolbarState();  // the buttons do not stay off when no editor opens
     };
     if (table.row(row).struck) {
         end();
         return;
     }
-    grid_.disableToolbar();
-    const MyGrid::ColumnDefinition& def = grid_.definition(col);
-    if (!def.enableEdit || (grid_.source().Count() < 1 && !grid_.permitRandNou_) || edit_.editor == Editor::None)
+    host_.disableToolbar();
+    const ColumnDefinition& def = host_.definition(col);
+    if (!def.enableEdit || (host_.itemCount() < 1 && !host_.linesMayBeAdded()) || edit_.editor == Editor::None)
         return nothing();
 
-    const int dataRow = row - table.fixedRows();
     std::optional<char> replay;
     const char32_t key = typed.isEmpty() ? U'\0' : typed.toUcs4().front();
     if (key <= 32) {
@@ -266,13 +265,12 @@ void GridEdit::show(const QString& typed) {
                 case TipData::Selectie:
                     ctlControl_->setPermitSelectManual(def.permitSelectManual);
                     ctlControl_->setValoare(
-                        com::Variant(std::to_string(grid_.selectionKeys(col).at(static_cast<size_t>(dataRow))) + "|" +
-                                     cellText(cell).toStdString()));
+                        com::Variant(std::to_string(host_.cellKey(row, col)) + "|" + cellText(cell).toStdString()));
                     break;
-                case TipData::Numar: ctlControl_->setValoare(grid_.cellAmount(row, col).value()); break;
+                case TipData::Numar: ctlControl_->setValoare(cellAmount(row, col).value()); break;
                 }
                 break;
-            case Editor::Combo: try { combo(edit_.combo).setCheie(grid_.getComboKey(dataRow, def.indexCombo));
+            case Editor::Combo: try { combo(edit_.combo).setCheie(host_.cellKey(row, col));
                 } catch (const com::Error&) {
                     combo(edit_.combo).setCheie(-1);  // a key the list does not hold shows no row
                 }
@@ -318,18 +316,15 @@ void GridEdit::show(const QString& typed) {
         default: break;
         }
     }
-    grid_.setScrollBars(false);
+    host_.setScrollBars(false);
     QWidget* widget = editorWidget(edit_.editor, edit_.combo);
     place(widget, row, col);
     if (replay) replayKey(widget, *replay);
 }
 
 void GridEdit::place(QWidget* editor, int row, int col) {
-    GridView& fg = *grid_.fg_;
-    const QModelIndex index = grid_.model_->indexOf(row, col);
-    fg.scrollTo(index);
-    const QRect cell = fg.visualRect(index);
-    const QPoint at = fg.viewport()->mapTo(grid_.view_.data(), cell.topLeft());
+    const QRect cell = host_.revealCell(row, col);
+    const QPoint at = cell.topLeft();
     if (editor == chk_)
         editor->setGeometry(at.x() + twips(50), at.y(), std::max(1, cell.width() - twips(50)), cell.height());
     else if (editor == ctlControl_->widget() && ctlControl_->tipData() == static_cast<int32_t>(TipData::Data))
@@ -357,7 +352,7 @@ void GridEdit::replayKey(QWidget* editor, char key) {
 
 // ---- Focus and keys ------------------------------------------------------------------------
 
-bool GridEdit::filterEvent(QObject* watched, QEvent* event) {
+bool GridEdit::eventFilter(QObject* watched, QEvent* event) {
     // Enter on the check box moves on as Tab does.
     if (watched == chk_ && event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event))) {
         moveFocusAsTab(chk_);
@@ -373,9 +368,8 @@ void GridEdit::focusMoved(QWidget* old, QWidget* now) {
 }
 
 void GridEdit::leaveBeforeRebind() {
-    if (!grid_.source_ || state_ == State::Idle) return;
-    if (isWithin(QApplication::focusWidget(), editorWidget(edit_.editor, edit_.combo)))
-        grid_.fg_->setFocus(Qt::OtherFocusReason);
+    if (!host_.bound() || state_ == State::Idle) return;
+    if (isWithin(QApplication::focusWidget(), editorWidget(edit_.editor, edit_.combo))) host_.focusTable();
 }
 
 void GridEdit::discard() {
@@ -383,10 +377,10 @@ void GridEdit::discard() {
     end();
     formulasPending_.clear();
     if (QWidget* editor = editorWidget(edit.editor, edit.combo)) {
-        if (isWithin(QApplication::focusWidget(), editor)) grid_.fg_->setFocus(Qt::OtherFocusReason);
+        if (isWithin(QApplication::focusWidget(), editor)) host_.focusTable();
         editor->hide();
     }
-    grid_.setScrollBars(true);
+    host_.setScrollBars(true);
 }
 
 // ---- Commits and closing ---------------------------------------------------------------------
@@ -394,14 +388,14 @@ void GridEdit::discard() {
 void GridEdit::editorLostFocus() {
     const Edit edit = edit_;
     if (edit.editor == Editor::Personal) {
-        grid_.setScrollBars(true);
+        host_.setScrollBars(true);
         if (!commitOrAbandon(edit, "LostFocus(ctlControl)", [&] { commitTyped(edit); })) return;
     } else if (edit.editor == Editor::Cont) {
-        grid_.setScrollBars(true);
+        host_.setScrollBars(true);
         if (!commitOrAbandon(edit, "LostFocus(cntCont)", [&] { commitAccount(edit); })) return;
     }
     close(edit);
-    if (edit.editor != Editor::Personal && edit.editor != Editor::Cont) grid_.setScrollBars(true);
+    if (edit.editor != Editor::Personal && edit.editor != Editor::Cont) host_.setScrollBars(true);
 }
 
 // Closes the edit; each step runs whatever the one before did, and only when none failed
@@ -409,15 +403,15 @@ void GridEdit::editorLostFocus() {
 void GridEdit::close(const Edit& edit) {
     end();
     Steps step;
-    step([&] { grid_.fg_->setFocus(Qt::OtherFocusReason); });
+    step([&] { host_.focusTable(); });
     if (edit.editor == Editor::Personal) step([&] { ctlControl_->goleste(); });
     if (edit.editor == Editor::Cont) step([&] { cntCont_->goleste(); });
     step([&] {
         if (QWidget* editor = editorWidget(edit.editor, edit.combo)) editor->hide();
     });
     if (!step.ok()) return;
-    grid_.setCurrentCell(edit.row, edit.col);
-    grid_.enterNavigation();
+    host_.setCurrentCell(edit.row, edit.col);
+    host_.enterNavigation();
 }
 
 bool GridEdit::commitOrAbandon(const Edit& edit, std::string_view operation, const std::function<void()>& commit) {
@@ -426,8 +420,8 @@ bool GridEdit::commitOrAbandon(const Edit& edit, std::string_view operation, con
         return true;
     } catch (const std::exception& error) {
         const std::optional<com::Error> reread = abandon(edit);
-        reportWindowEventError(grid_.name_, operation, error);
-        if (reread) reportWindowEventError(grid_.name_, operation, *reread);
+        host_.reportError(operation, error);
+        if (reread) host_.reportError(operation, *reread);
         return false;
     }
 }
@@ -438,29 +432,28 @@ std::optional<com::Error> GridEdit::abandon(const Edit& edit) {
     end();
     std::optional<com::Error> failure;
     try {
-        grid_.rereadLine(edit.row);
+        host_.rereadLine(edit.row);
     } catch (const com::Error& e) {
         failure = e;
     }
     // As when an edit closes, each step runs whatever the one before did.
     Steps step;
-    step([&] { grid_.fg_->setFocus(Qt::OtherFocusReason); });
+    step([&] { host_.focusTable(); });
     if (edit.editor == Editor::Personal) step([&] { ctlControl_->goleste(); });
     if (edit.editor == Editor::Cont) step([&] { cntCont_->goleste(); });
     if (QWidget* editor = editorWidget(edit.editor, edit.combo)) editor->hide();
-    grid_.setScrollBars(true);
-    grid_.setCurrentCell(edit.row, edit.col);
-    step([&] { grid_.updateToolbarState(); });
+    host_.setScrollBars(true);
+    host_.setCurrentCell(edit.row, edit.col);
+    step([&] { host_.updateToolbarState(); });
     return failure;
 }
 
 void GridEdit::commitTyped(const Edit& edit) {
     if (state_ != State::Changed) return;
     state_ = State::Open;
-    using PersonalTip = MyGrid::PersonalTip;
-    GridTable& table = grid_.table_;
-    Gravlin::ModelColectie& source = grid_.source();
-    const MyGrid::ColumnDefinition& def = grid_.definition(edit.col);
+    using PersonalTip = ColumnDefinition::PersonalTip;
+    const GridTable& table = host_.table();
+    const ColumnDefinition& def = host_.definition(edit.col);
     numberNewLine(edit.row);
     const int32_t index = table.row(edit.row).rowData;
     const com::Variant value = ctlControl_->valoare();
@@ -468,43 +461,42 @@ void GridEdit::commitTyped(const Edit& edit) {
     const bool counted = number && table.hasTotals() && def.sums() && !table.row(edit.row).struck;
     const std::pair cell{edit.row, edit.col};
     // A line numbered by this edit has no item to compare with yet.
-    if (index <= source.Count() && sameValue(source.GetData(edit.col, index), value)) {
+    if (index <= host_.itemCount() && sameValue(host_.readSource(edit.col, index), value)) {
         // The source took this value before while its formulas failed: they follow now.
         if (number && def.membruFormula && formulasPending_.contains(cell)) {
-            const AtExit repaint{[&] { grid_.cellsChanged(edit.row); }};
+            const AtExit repaint{[&] { host_.cellsChanged(edit.row); }};
             refreshFormulas(edit.row, edit.col);
             formulasPending_.erase(cell);
         }
         return;
     }
     // An amount the cell or its total cannot hold is refused before the source sees it.
-    const Amount old = number ? grid_.cellAmount(edit.row, edit.col) : Amount{};
+    const Amount old = number ? cellAmount(edit.row, edit.col) : Amount{};
     if (number) {
         const Amount typed = Amount::of(value, def.nrZecimale);
-        if (counted) grid_.adjustedTotal(edit.col, typed - old);
+        if (counted) host_.adjustedTotal(edit.col, typed - old);
     }
     const bool date = def.isPersonal(PersonalTip::eData);
     writeSource(edit.row, edit.col, date && value.isNull() ? com::Variant(com::Date(0)) : value);
-    const AtExit repaint{[&] { grid_.cellsChanged(edit.row); }};
+    const AtExit repaint{[&] { host_.cellsChanged(edit.row); }};
 
-    Cell& shown = table.cell(edit.row, edit.col);
     if (date) {
-        if (value.isNull()) shown = std::monostate{};
-        else shown = ShownDate{value.toDate()};
+        if (value.isNull()) host_.setCell(edit.row, edit.col, std::monostate{});
+        else host_.setCell(edit.row, edit.col, ShownDate{value.toDate()});
     } else if (def.isPersonal(PersonalTip::eSelect)) {
         auto [key, text] = keyedValue(value.toString());
-        shown = std::move(text);
-        grid_.selectionKeys(edit.col).at(static_cast<size_t>(edit.row - table.fixedRows())) = key;
+        host_.setCell(edit.row, edit.col, std::move(text));
+        host_.setCellKey(edit.row, edit.col, key);
     } else if (number) {
-        shown = Amount::of(value, def.nrZecimale);
-        if (counted) grid_.adjustTotal(edit.col, amountOrZero(source.GetData(edit.col, index), def.nrZecimale) - old);
+        host_.setCell(edit.row, edit.col, Amount::of(value, def.nrZecimale));
+        if (counted) host_.adjustTotal(edit.col, amountOrZero(host_.readSource(edit.col, index), def.nrZecimale) - old);
         if (def.membruFormula) {
             formulasPending_.insert(cell);
             refreshFormulas(edit.row, edit.col);
             formulasPending_.erase(cell);
         }
     } else {
-        shown = value.isNull() ? std::string() : value.toString();
+        host_.setCell(edit.row, edit.col, value.isNull() ? std::string() : value.toString());
     }
     refreshDependents(edit.row, edit.col);
 }
@@ -514,15 +506,15 @@ void GridEdit::commitTyped(const Edit& edit) {
 void GridEdit::commitAccount(const Edit& edit) {
     if (state_ != State::Changed) return;
     state_ = State::Open;
-    GridTable& table = grid_.table_;
+    const GridTable& table = host_.table();
     if (table.row(edit.row).rowData == 0 && cntCont_->valoare().isEmpty()) return;  // no item for nothing
     numberNewLine(edit.row);
     const int32_t index = table.row(edit.row).rowData;
     const com::Variant value(cntCont_->valoare().toStdString());
-    if (index <= grid_.source().Count() && sameValue(grid_.source().GetData(edit.col, index), value)) return;
+    if (index <= host_.itemCount() && sameValue(host_.readSource(edit.col, index), value)) return;
     writeSource(edit.row, edit.col, value);
-    const AtExit repaint{[&] { grid_.cellsChanged(edit.row); }};
-    table.cell(edit.row, edit.col) = cntCont_->valoare().toStdString();
+    const AtExit repaint{[&] { host_.cellsChanged(edit.row); }};
+    host_.setCell(edit.row, edit.col, cntCont_->valoare().toStdString());
     refreshDependents(edit.row, edit.col);
 }
 
@@ -535,8 +527,8 @@ void GridEdit::commitCheck() {
                                                 : chk_->checkState() == Qt::PartiallyChecked ? 2
                                                                                              : 0);
         writeSource(edit.row, edit.col, com::Variant(value));
-        grid_.table_.cell(edit.row, edit.col) = std::string(value != 0 ? "True" : "False");
-        grid_.cellsChanged(edit.row);
+        host_.setCell(edit.row, edit.col, std::string(value != 0 ? "True" : "False"));
+        host_.cellsChanged(edit.row);
     });
 }
 
@@ -549,9 +541,9 @@ void GridEdit::commitCombo(int index) {
         const int32_t key = list.cheie();
         const std::string text = list.text().toStdString();
         writeSource(edit.row, edit.col, com::Variant(std::to_string(key) + "|" + text));
-        const AtExit repaint{[&] { grid_.cellsChanged(edit.row); }};
-        grid_.table_.cell(edit.row, edit.col) = text;
-        grid_.setComboKey(edit.row - grid_.table_.fixedRows(), grid_.definition(edit.col).indexCombo, key);
+        const AtExit repaint{[&] { host_.cellsChanged(edit.row); }};
+        host_.setCell(edit.row, edit.col, text);
+        host_.setCellKey(edit.row, edit.col, key);
         refreshDependents(edit.row, edit.col);
     });
 }
@@ -563,8 +555,8 @@ void GridEdit::pick() {
     const Edit edit = edit_;
     const bool picked = commitOrAbandon(edit, "Selecteaza(ctlControl)", [&] {
         std::vector<com::Variant> answer{ctlControl_->valoare()};
-        grid_.raiseEvent(my_grid::event::SelectFromControlSelectie, answer);
-        grid_.setCurrentCell(edit.row, edit.col);
+        host_.raiseEvent(my_grid::event::SelectFromControlSelectie, answer);
+        host_.setCurrentCell(edit.row, edit.col);
         std::string value = answer[0].toString();
         if (value.empty()) return;
         if (value.find('|') == std::string::npos) value = "0|" + value;
@@ -572,40 +564,44 @@ void GridEdit::pick() {
         numberNewLine(edit.row);
         writeSource(edit.row, edit.col, ctlControl_->valoare());
         state_ = State::Open;  // the pick is the value; leaving the editor writes nothing more
-        const AtExit repaint{[&] { grid_.cellsChanged(edit.row); }};
+        const AtExit repaint{[&] { host_.cellsChanged(edit.row); }};
         auto [key, text] = keyedValue(ctlControl_->valoare().toString());
         const size_t cut = text.find("---", 1);
-        grid_.table_.cell(edit.row, edit.col) = cut == std::string::npos ? text : text.substr(0, cut);
-        grid_.selectionKeys(edit.col).at(static_cast<size_t>(edit.row - grid_.table_.fixedRows())) = key;
+        host_.setCell(edit.row, edit.col, cut == std::string::npos ? text : text.substr(0, cut));
+        host_.setCellKey(edit.row, edit.col, key);
         refreshDependents(edit.row, edit.col);
     });
     if (!picked) return;  // the failed pick ended the edit
     end();
-    grid_.guarded([&] { ctlControl_->goleste(); });
+    host_.runGuarded([&] { ctlControl_->goleste(); });
     ctlControl_->widget()->hide();
-    grid_.fg_->setFocus(Qt::OtherFocusReason);
-    grid_.setScrollBars(true);
-    grid_.guarded([&] { grid_.updateToolbarState(); });
+    host_.focusTable();
+    host_.setScrollBars(true);
+    host_.runGuarded([&] { host_.updateToolbarState(); });
 }
 
 // ---- Writing and what follows --------------------------------------------------------------
 
+Amount GridEdit::cellAmount(int row, int col) const {
+    return quillon::cellAmount(host_.table().cell(row, col), host_.definition(col).nrZecimale);
+}
+
 // A line without an item gets the next item index before its first value is written.
 void GridEdit::numberNewLine(int row, bool orLess) {
-    int32_t& rowData = grid_.table_.row(row).rowData;
-    if (rowData == 0 || (orLess && rowData < 0)) rowData = grid_.source().Count() + 1;
+    const int32_t rowData = host_.table().row(row).rowData;
+    if (rowData == 0 || (orLess && rowData < 0)) host_.setItemIndex(row, host_.itemCount() + 1);
 }
 
 // Writes the edited cell's value to the line's item. A new line whose first value the
 // source refuses has no item yet: it waits for one again, so that no line added after it
 // takes the same index.
 void GridEdit::writeSource(int row, int col, const com::Variant& value) {
-    const int32_t index = grid_.table_.row(row).rowData;
+    const int32_t index = host_.table().row(row).rowData;
     try {
-        grid_.source().SetData(col, index, value, true);
+        host_.writeSource(col, index, value);
     } catch (const com::Error&) {
         try {
-            if (index > grid_.source().Count()) grid_.table_.row(row).rowData = 0;
+            if (index > host_.itemCount()) host_.setItemIndex(row, 0);
         } catch (const com::Error&) {
             // the line is as the failed write left it; the write's own error is the one reported
         }
@@ -616,38 +612,37 @@ void GridEdit::writeSource(int row, int col, const com::Variant& value) {
 // Formula columns naming the edited column are computed again; the source receives the
 // amount as shown.
 void GridEdit::refreshFormulas(int row, int col) {
-    GridTable& table = grid_.table_;
-    Gravlin::ModelColectie& source = grid_.source();
+    const GridTable& table = host_.table();
     const std::string mark = "#" + std::to_string(col) + "#";
     const int32_t index = table.row(row).rowData;
     for (int j = 1; j < table.cols(); ++j) {
-        const MyGrid::ColumnDefinition& def = grid_.definition(j);
+        const ColumnDefinition& def = host_.definition(j);
         if (!def.formula || def.definireFormula.find(mark) == std::string::npos) continue;
-        const com::Variant value = grid_.evaluateFormula(def.definireFormula, index);
-        const Amount old = grid_.cellAmount(row, j);
+        const com::Variant value = host_.evaluateFormula(def.definireFormula, index);
+        const Amount old = cellAmount(row, j);
         const Amount shown = Amount::of(value, def.nrZecimale);
         const bool counted = table.hasTotals() && def.sums() && !table.row(row).struck;
-        if (counted) grid_.adjustedTotal(j, shown - old);  // a total beyond the range is refused first
+        if (counted) host_.adjustedTotal(j, shown - old);  // a total beyond the range is refused first
         // The source first: a value it refuses is shown nowhere, so the cell and its
         // total keep agreeing.
-        source.SetData(j, index, shown.value(), true);
-        table.cell(row, j) = shown;
-        if (counted) grid_.adjustTotal(j, amountOrZero(source.GetData(j, index), def.nrZecimale) - old);
+        host_.writeSource(j, index, shown.value());
+        host_.setCell(row, j, shown);
+        if (counted) host_.adjustTotal(j, amountOrZero(host_.readSource(j, index), def.nrZecimale) - old);
     }
 }
 
 // The columns the edited one names in ColoaneRefresh are read again from the source and
 // shown as the binding shows them (number columns keeping their totals right).
 void GridEdit::refreshDependents(int row, int col) {
-    const std::string& list = grid_.definition(col).coloaneRefresh;
+    const std::string& list = host_.definition(col).coloaneRefresh;
     if (list.empty()) return;
-    const int32_t index = grid_.table_.row(row).rowData;
+    const int32_t index = host_.table().row(row).rowData;
     size_t start = 0;
     for (;;) {
         const size_t comma = list.find(',', start);
         const int k =
             com::Variant(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)).toLong();
-        grid_.writeCell(row, k, grid_.source().GetData(k, index));
+        host_.writeCell(row, k, host_.readSource(k, index));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

@@ -10,30 +10,31 @@
 #include <utility>
 #include <vector>
 
+#include <QObject>
 #include <QString>
 
 #include "com/error.h"
 #include "com/events.h"
 #include "com/object.h"
 #include "com/variant.h"
+#include "grid_table.h"
 
 class QCheckBox;
 class QEvent;
-class QObject;
 class QWidget;
 
 namespace quillon {
 
 class ControlCont;
 class ControlPersonal;
+class GridEditHost;
 class MyCombo;
-class MyGrid;
 
-class GridEdit {
+class GridEdit final : public QObject {
 public:
-    // Creates the editors, hidden, as children of the grid's widget.
-    explicit GridEdit(MyGrid& grid);
-    ~GridEdit();
+    // Creates the editors, hidden, as children of the host's widget.
+    explicit GridEdit(GridEditHost& host);
+    ~GridEdit() override;
     GridEdit(const GridEdit&) = delete;
     GridEdit& operator=(const GridEdit&) = delete;
 
@@ -42,8 +43,6 @@ public:
     void start(const QString& typed);
     // The focus moved: an editor it left commits and closes.
     void focusMoved(QWidget* old, QWidget* now);
-    // The editors' own keys the grid sees first; true when one was used.
-    bool filterEvent(QObject* watched, QEvent* event);
     // An editor that still holds the focus when the host binds another source (it acted
     // from a button that took no focus) is left as the user would leave it: its value
     // reaches the source the grid is about to leave.
@@ -56,6 +55,10 @@ public:
     MyCombo& combo(int index) const;
     void addCombo();
     void resetCombos();
+
+protected:
+    // The editors' own keys, seen before the editors see them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Editor { None, Personal, Combo, Check, Cont };
@@ -105,8 +108,9 @@ private:
     void writeSource(int row, int col, const com::Variant& value);
     void refreshFormulas(int row, int col);
     void refreshDependents(int row, int col);
+    Amount cellAmount(int row, int col) const;
 
-    MyGrid& grid_;
+    GridEditHost& host_;
     com::ComPtr<ControlPersonal> ctlControl_;
     com::ComPtr<ControlCont> cntCont_;
     std::vector<com::ComPtr<MyCombo>> cmbCombo_;

@@ -207,6 +207,15 @@ QString cellText(const Cell& cell) {
     return {};
 }
 
+Amount cellAmount(const Cell& cell, int decimals) {
+    if (const auto* a = std::get_if<Amount>(&cell)) return a->at(decimals);
+    if (const auto* s = std::get_if<std::string>(&cell); s && !s->empty())
+        return Amount::of(com::Variant(*s), decimals);
+    if (const auto* v = std::get_if<com::Variant>(&cell); v && !v->isNull() && !cellText(cell).isEmpty())
+        return Amount::of(*v, decimals);
+    return Amount::zero(decimals);
+}
+
 void GridTable::reset(int cols, int rows, int fixedRows) {
     columns_.assign(static_cast<size_t>(std::max(0, cols - 1)), Column{});
     std::fill(rowInfo_.begin(), rowInfo_.end(), Row{});

@@ -65,6 +65,8 @@ QString dateText(com::Date date);
 // as text.
 using Cell = std::variant<std::monostate, std::string, Amount, ShownDate, com::Variant>;
 QString cellText(const Cell& cell);
+// The amount a cell shows, at `decimals` decimals: zero for an empty cell.
+Amount cellAmount(const Cell& cell, int decimals);
 
 // The identifier and the text of an "id|text" value (the text ends at a further "|");
 // raises 9 for a value without "|", 13 for an identifier that is no number.

@@ -93,7 +93,7 @@ MyGrid::MyGrid() : ControlObject("MyGrid", my_grid::EventsId) {
         });
     };
 
-    edit_ = std::make_unique<GridEdit>(*this);
+    edit_ = std::make_unique<GridEdit>(static_cast<GridEditHost&>(*this));
     focusConnection_ = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         guarded([&] { onFocusChanged(old, now); });
     });
@@ -113,7 +113,7 @@ MyGrid::~MyGrid() {
 bool MyGrid::eventFilter(QObject* watched, QEvent* event) {
     if (dying()) return false;
     if (watched == view_.data() && event->type() == QEvent::Resize) guarded([this] { layout(); });
-    return edit_ && edit_->filterEvent(watched, event);  // none while the editors are made
+    return false;
 }
 
 // ---- Surface -------------------------------------------------------------------------
@@ -148,9 +148,22 @@ void MyGrid::setCurrentCell(int row, int col) {
     fg_->selectionModel()->setCurrentIndex(model_->indexOf(row, col), QItemSelectionModel::ClearAndSelect);
 }
 
-void MyGrid::cellsChanged(int row) const {
+void MyGrid::cellsChanged(int row) {
     model_->cellsChanged(row, row);
     header_->totalsChanged();
+}
+
+QRect MyGrid::revealCell(int row, int col) {
+    const QModelIndex index = model_->indexOf(row, col);
+    fg_->scrollTo(index);
+    const QRect cell = fg_->visualRect(index);
+    return QRect(fg_->viewport()->mapTo(&view(), cell.topLeft()), cell.size());
+}
+
+void MyGrid::focusTable() { fg_->setFocus(Qt::OtherFocusReason); }
+
+void MyGrid::reportError(std::string_view operation, const std::exception& error) {
+    reportWindowEventError(name_, operation, error);
 }
 
 void MyGrid::setPermitRandNou(bool value) {

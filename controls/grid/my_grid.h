@@ -11,7 +11,9 @@
 
 #include "com/events.h"
 #include "com/variant.h"
+#include "column_definition.h"
 #include "control_object.h"
+#include "grid_edit_host.h"
 #include "grid_table.h"
 #include "typelib/ModelColectie.h"
 #include "typelib/my_grid.h"
@@ -28,7 +30,7 @@ class GridHeader;
 class GridModel;
 class GridView;
 
-class MyGrid final : public ControlObject<MyGrid, IMyGrid> {
+class MyGrid final : public ControlObject<MyGrid, IMyGrid>, private GridEditHost {
 public:
     MyGrid();
     ~MyGrid() override;
@@ -80,33 +82,42 @@ private:
     using PersonalTip = Enumeratori::ControlPersonalTIP;
     using Agregare = Enumeratori::AgregareTIP;
 
-    // What the host said of one column in SetareSursa.
-    struct ColumnDefinition {
-        std::string numeColoana;
-        int32_t tipControl = 0;
-        int32_t controlPersonalTip = 0;
-        uint8_t nrZecimale = 0;
-        bool permitSelectManual = false;
-        int32_t aliniere = 0;
-        bool enableEdit = false;
-        int16_t latime = 0;
-        bool membruFormula = false;
-        bool formula = false;
-        std::string definireFormula;
-        int32_t agregare = static_cast<int32_t>(Agregare::aNimic);
-        Amount totalAgregare;
-        std::string sirCombo;
-        int16_t indexCombo = 0;
-        std::string coloaneRefresh;
+    // ---- GridEditHost: what the edit sees of the grid (my_grid.cpp, my_grid_binding.cpp) ----
+    const GridTable& table() const override { return table_; }
+    const ColumnDefinition& definition(int col) const override;
+    void setCell(int row, int col, Cell value) override;
+    void writeCell(int row, int col, com::Variant value) override;
+    int32_t cellKey(int row, int col) override;
+    void setCellKey(int row, int col, int32_t key) override;
+    void setItemIndex(int row, int32_t index) override;
+    void rereadLine(int row) override;
+    void cellsChanged(int row) override;
+    bool bound() const override { return areSursaDate_; }
+    bool linesMayBeAdded() const override { return permitRandNou_; }
+    int32_t itemCount() override;
+    com::Variant readSource(int col, int32_t index) override;
+    void writeSource(int col, int32_t index, const com::Variant& value) override;
+    Amount adjustedTotal(int col, const Amount& difference) const override;
+    void adjustTotal(int col, const Amount& difference) override;
+    com::Variant evaluateFormula(const std::string& formula, int32_t index) override;
+    int currentRow() const override;
+    int currentCol() const override;
+    void setCurrentCell(int row, int col) override;
+    void enterNavigation() override;
+    QWidget& editorParent() override { return view(); }
+    QRect revealCell(int row, int col) override;
+    void focusTable() override;
+    void setScrollBars(bool on) override;
+    void updateToolbarState() override;
+    void disableToolbar() override;
+    using ControlObject::raiseEvent;
+    void raiseEvent(com::DispId event, std::vector<com::Variant>& args) override {
+        ControlObject::raiseEvent(event, args);
+    }
+    void runGuarded(const std::function<void()>& handler) override { guarded(handler); }
+    void reportError(std::string_view operation, const std::exception& error) override;
 
-        bool is(Tip t) const { return tipControl == static_cast<int32_t>(t); }
-        bool isPersonal(PersonalTip t) const {
-            return is(Tip::eControlPersonal) && controlPersonalTip == static_cast<int32_t>(t);
-        }
-        bool sums() const { return agregare == static_cast<int32_t>(Agregare::aSuma); }
-    };
-
-    // ---- Binding and the cells (my_grid.cpp) ----
+    // ---- Binding and the cells (my_grid_binding.cpp) ----
     void bind();
     void fill();
     void resetSource();
@@ -117,38 +128,21 @@ private:
     int32_t getComboKey(int dataRow, int list) const;
     void setComboKey(int dataRow, int list, int32_t key);
     std::vector<int32_t>& selectionKeys(int col);
-    const ColumnDefinition& definition(int col) const;
     ColumnDefinition& definition(int col);
-    // Writes a cell from a source value by the column's kind (keys kept aside).
-    void writeCell(int row, int col, com::Variant value);
     // Stores a source value in a cell by the column's kind, the keys kept aside; gives
     // the amount a number cell now holds.
     const Amount* storeCell(const ColumnDefinition& def, Cell& cell, com::Variant&& value, int dataRow, int col);
     // Writes a cell of a line without an item (the empty line, a new line).
     void writeBlankCell(int row, int col);
-    void adjustTotal(int col, const Amount& difference);
-    // The column's total moved by `difference`, without storing it (raises 6 beyond range).
-    Amount adjustedTotal(int col, const Amount& difference) const;
     // The totals cell of a summed column as the sum of its cells (deleted items left out).
     void sumColumn(int col);
-    // The line shows again what its item holds, and the totals follow; a line without an
-    // item shows empty. Raises the first failure of a read after reading every cell.
-    void rereadLine(int row);
     Amount cellAmount(int row, int col) const;
     static Amount updateTotal(Enumeratori::TipSemn sign, const Amount& total, const com::Variant& amount, int decimals);
-    com::Variant evaluateFormula(const std::string& formula, int32_t index);
     void layout();
     void showFont();
-    void setCurrentCell(int row, int col);
-    int currentRow() const;
-    int currentCol() const;
-    void cellsChanged(int row) const;
     Gravlin::ModelColectie& source() const;
 
     // ---- Navigation, focus and the toolbar (my_grid_toolbar.cpp) ----
-    void enterNavigation();
-    void updateToolbarState();
-    void disableToolbar();
     bool tracking() const { return focus_ != Focus::Untracked; }
     void track();
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -157,7 +151,6 @@ private:
     void addLine();
     void markLine(bool deleted);
     bool selectionSpansRows() const;
-    void setScrollBars(bool on);
 
     QLabel* lblTitlu_ = nullptr;
     QToolBar* tBar_ = nullptr;
@@ -192,7 +185,6 @@ private:
     Focus focus_ = Focus::Untracked;
 
     friend class ControlObject<MyGrid, IMyGrid>;
-    friend class GridEdit;
 };
 
 }  // namespace quillon

@@ -150,13 +150,40 @@ void MyGrid::resetSource() {
     cheiSelectie_.clear();
 }
 
-const MyGrid::ColumnDefinition& MyGrid::definition(int col) const {
+const ColumnDefinition& MyGrid::definition(int col) const {
     if (col < 1 || col > static_cast<int>(columns_.size())) com::raise(com::errc::SubscriptOutOfRange, "");
     return columns_[static_cast<size_t>(col - 1)];
 }
 
-MyGrid::ColumnDefinition& MyGrid::definition(int col) {
+ColumnDefinition& MyGrid::definition(int col) {
     return const_cast<ColumnDefinition&>(std::as_const(*this).definition(col));
+}
+
+void MyGrid::setCell(int row, int col, Cell value) { table_.cell(row, col) = std::move(value); }
+
+void MyGrid::setItemIndex(int row, int32_t index) { table_.row(row).rowData = index; }
+
+// A list column's key from its list's keys, a selection column's from its own.
+int32_t MyGrid::cellKey(int row, int col) {
+    const ColumnDefinition& def = definition(col);
+    const int dataRow = row - table_.fixedRows();
+    if (def.is(Tip::eComboBx)) return getComboKey(dataRow, def.indexCombo);
+    return selectionKeys(col).at(static_cast<size_t>(dataRow));
+}
+
+void MyGrid::setCellKey(int row, int col, int32_t key) {
+    const ColumnDefinition& def = definition(col);
+    const int dataRow = row - table_.fixedRows();
+    if (def.is(Tip::eComboBx)) setComboKey(dataRow, def.indexCombo, key);
+    else selectionKeys(col).at(static_cast<size_t>(dataRow)) = key;
+}
+
+int32_t MyGrid::itemCount() { return source().Count(); }
+
+com::Variant MyGrid::readSource(int col, int32_t index) { return source().GetData(col, index); }
+
+void MyGrid::writeSource(int col, int32_t index, const com::Variant& value) {
+    source().SetData(col, index, value, true);
 }
 
 std::vector<int32_t>& MyGrid::selectionKeys(int col) {
@@ -229,14 +256,7 @@ void MyGrid::writeBlankCell(int row, int col) {
 }
 
 Amount MyGrid::cellAmount(int row, int col) const {
-    const Cell& cell = table_.cell(row, col);
-    const int decimals = definition(col).nrZecimale;
-    if (const auto* a = std::get_if<Amount>(&cell)) return a->at(decimals);
-    if (const auto* s = std::get_if<std::string>(&cell); s && !s->empty())
-        return Amount::of(com::Variant(*s), decimals);
-    if (const auto* v = std::get_if<com::Variant>(&cell); v && !v->isNull() && !cellText(cell).isEmpty())
-        return Amount::of(*v, decimals);
-    return Amount::zero(decimals);
+    return quillon::cellAmount(table_.cell(row, col), definition(col).nrZecimale);
 }
 
 Amount MyGrid::adjustedTotal(int col, const Amount& difference) const {
