@@ -1,9 +1,11 @@
 // The grid created by ProgID and bound to 10,000 items of 10 columns (four amounts
 // summed in the totals row, three texts, two dates and a list), then moved to the last
 // line; against reading the same 100,000 values from the source alone. And one amount
-// typed into a cell and committed, with its total updated.
+// typed into a cell and committed, with its total updated, alone and with its repaint,
+// in a grid of ten summed amounts and in the grid of mixed columns.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,12 +28,15 @@ namespace {
 using quillon::Enumeratori;
 constexpr int Items = 10000;
 
-// Column kinds: four amounts, three texts, two dates, one list.
+// Column kinds: four amounts, three texts, two dates, one list; or ten amounts.
 enum class Kind { Money, Text, Date, List };
-constexpr Kind Kinds[10] = {Kind::Money, Kind::Text,  Kind::Date, Kind::Money, Kind::List,
-                            Kind::Text,  Kind::Money, Kind::Date, Kind::Text,  Kind::Money};
+using Kinds = std::array<Kind, 10>;
+constexpr Kinds Mixed = {Kind::Money, Kind::Text,  Kind::Date, Kind::Money, Kind::List,
+                         Kind::Text,  Kind::Money, Kind::Date, Kind::Text,  Kind::Money};
+constexpr Kinds Amounts = {Kind::Money, Kind::Money, Kind::Money, Kind::Money, Kind::Money,
+                           Kind::Money, Kind::Money, Kind::Money, Kind::Money, Kind::Money};
 
-com::ComPtr<quillon::test::GridCollection> makeSource() {
+com::ComPtr<quillon::test::GridCollection> makeSource(const Kinds& kinds = Mixed) {
     std::vector<std::string> names;
     for (int k = 0; k < 10; ++k) names.push_back("Camp " + std::to_string(k + 1));
     std::vector<std::vector<com::Variant>> rows;
@@ -39,7 +44,7 @@ com::ComPtr<quillon::test::GridCollection> makeSource() {
     for (int i = 0; i < Items; ++i) {
         std::vector<com::Variant> row;
         for (int k = 0; k < 10; ++k) {
-            switch (Kinds[k]) {
+            switch (kinds[static_cast<size_t>(k)]) {
             case Kind::Money: row.emplace_back(com::Currency::fromUnits(1234567 + 10000LL * i + 37 * k)); break;
             case Kind::Text: row.emplace_back("Sectia de chirurgie " + std::to_string(i)); break;
             case Kind::Date: row.emplace_back(com::Date::fromYmd(2000 + i % 20, 1 + i % 12, 1 + i % 28)); break;
@@ -61,7 +66,7 @@ std::string countyList() {
 
 // A shown window holding the grid, whose host answers the column definitions.
 struct Host {
-    Host() {
+    explicit Host(const Kinds& columnKinds = Mixed) : kinds(columnKinds) {
         grid = com::CreateObject(quillon::my_grid::ProgId);
         auto* layout = new QVBoxLayout(&window);
         widget = grid.query<quillon::IControlHost>()->widget();
@@ -73,7 +78,7 @@ struct Host {
         com::putProperty(*grid, "AreTotal", true);
         sink = com::make<com::EventSink>();
         sink->on(quillon::my_grid::event::SetareSursa, [this](com::Args a) {
-            const Kind kind = Kinds[column++ % 10];
+            const Kind kind = kinds[static_cast<size_t>(column++ % 10)];
             a[1] = com::Variant(static_cast<int32_t>(kind == Kind::List ? Enumeratori::ControlTIP::eComboBx
                                                                         : Enumeratori::ControlTIP::eControlPersonal));
             a[2] = com::Variant(static_cast<int32_t>(kind == Kind::Money  ? Enumeratori::ControlPersonalTIP::eNumar
@@ -105,6 +110,7 @@ struct Host {
         QApplication::sendEvent(target, &release);
     }
 
+    const Kinds kinds;
     QWidget window;
     com::ComPtr<com::IDispatch> grid;
     QWidget* widget = nullptr;
@@ -148,10 +154,12 @@ BENCHMARK(BindAndGoToLastLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BindGoToLastLineAndPaint)->Unit(benchmark::kMillisecond);
 
 // An amount typed on line 5000: the editor opens with the key, Enter commits it and
-// moves on; the source receives the value and the totals row follows.
-void editOneAmount(benchmark::State& state, bool painted) {
-    const auto source = makeSource();
-    Host host;
+// moves on; the source receives the value and the totals row follows. `painted` lets
+// the window paint what the edit changed: the editor shown and hidden, the cell and its
+// total (the cost of the repaint is the difference to the edit alone).
+void editOneAmount(benchmark::State& state, const Kinds& kinds, bool painted) {
+    const auto source = makeSource(kinds);
+    Host host(kinds);
     host.bind(source);
     host.view->setFocus();
     QApplication::processEvents();
@@ -168,10 +176,14 @@ void editOneAmount(benchmark::State& state, bool painted) {
     host.window.setUpdatesEnabled(true);
     if (source->writes.size() < static_cast<size_t>(state.iterations())) state.SkipWithError("an edit was not written");
 }
-void EditOneAmountWithTotals(benchmark::State& state) { editOneAmount(state, false); }
-void EditOneAmountWithTotalsAndPaint(benchmark::State& state) { editOneAmount(state, true); }
+void EditOneAmountWithTotals(benchmark::State& state) { editOneAmount(state, Amounts, false); }
+void EditOneAmountWithTotalsAndPaint(benchmark::State& state) { editOneAmount(state, Amounts, true); }
+void EditOneAmountMixedColumns(benchmark::State& state) { editOneAmount(state, Mixed, false); }
+void EditOneAmountMixedColumnsAndPaint(benchmark::State& state) { editOneAmount(state, Mixed, true); }
 BENCHMARK(EditOneAmountWithTotals)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EditOneAmountWithTotalsAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditOneAmountMixedColumns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EditOneAmountMixedColumnsAndPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
