@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QStaticText>
@@ -53,6 +54,15 @@ const QStaticText& laidOut(const QString& text, const QFont& font, int width) {
     return *laid;
 }
 
+// Whether any of `box` (in the painter's coordinates) is being painted: a cell or a header
+// section is painted whole for a sliver of it an editor uncovered, and a text outside that
+// sliver need not be drawn.
+bool exposed(const QPainter& painter, const QRectF& box) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine ? engine->systemClip() : QRegion();
+    return clip.isEmpty() || clip.intersects(painter.deviceTransform().mapRect(box).toAlignedRect());
+}
+
 }  // namespace
 
 int lineWidth(int style) {
@@ -96,6 +106,7 @@ void drawText(QPainter& painter, const QRect& rect, Qt::Alignment alignment, con
     if (alignment & Qt::AlignRight) x = rect.right() + 1 - size.width();
     else if (alignment & Qt::AlignHCenter) x = rect.left() + (rect.width() - size.width()) / 2;
     const QPointF at(x, rect.top() + (rect.height() - size.height()) / 2);
+    if (!exposed(painter, QRectF(at, size).adjusted(-1, -1, 1, 1))) return;  // the styles' copies lie a pixel off
     const QColor dark = palette.color(QPalette::Dark), light = palette.color(QPalette::Light);
     const auto copy = [&](int dx, const QColor& c) {
         painter.setPen(c);

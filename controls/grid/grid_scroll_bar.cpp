@@ -11,6 +11,14 @@ GridScrollBar::GridScrollBar(Qt::Orientation orientation, QWidget* parent) : QSc
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// The parent keeps what its opaque children cover from before a child was shown: the
+// attribute set anew makes the bar count again, and the parent is not painted under it.
+void GridScrollBar::showEvent(QShowEvent* event) {
+    QScrollBar::showEvent(event);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 GridScrollBar::Look GridScrollBar::lookOf(const QStyleOptionSlider& option) const {
     return {.style = style(),
             .rect = option.rect,

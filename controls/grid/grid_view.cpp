@@ -1,5 +1,6 @@
 #include "grid_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -269,6 +270,23 @@ void GridView::installScrollBars() {
         bar->setSizePolicy(policy);
         bar->parentWidget()->setAutoFillBackground(true);
     }
+}
+
+// With no focus rectangle the current cell looks as any other, and with no highlight
+// the selected cells do: a move of the cursor then repaints nothing (the view would
+// repaint the cell left and the cell reached, and both again for the selection). An
+// accessibility client is told of the move as the view tells it.
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    const auto* delegate = dynamic_cast<const GridDelegate*>(itemDelegate());
+    if (!delegate || delegate->focusRect != 0 || QAccessible::isActive())
+        return QTableView::currentChanged(current, previous);
+    if (current.isValid() && isVisible() && hasAutoScroll()) scrollTo(current);
+}
+
+void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    const auto* delegate = dynamic_cast<const GridDelegate*>(itemDelegate());
+    if (!delegate || delegate->highLight != 0 || QAccessible::isActive())
+        QTableView::selectionChanged(selected, deselected);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

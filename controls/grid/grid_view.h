@@ -137,6 +137,9 @@ public:
     void relayout() { updateGeometries(); }
 
 protected:
+    // The current cell and the selection are repainted only when the delegate marks them.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "grid_support.h"
@@ -67,6 +69,16 @@ protected:
                 n += band && qGray(image.pixel(x, y)) < 100;
             }
         return n;
+    }
+    // The table as the window shows it now (what was last painted), not painted anew.
+    QImage shown() {
+        test::settle();
+        QWidget& window = host->window;
+        const QPoint at = fg()->mapTo(&window, QPoint(0, 0));
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), fg()->width(), fg()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     QRgb highlight() const { return fg()->palette().color(QPalette::Active, QPalette::Highlight).rgb(); }
     QRgb centre(const QImage& image) const { return image.pixel(image.width() / 2, 2); }
@@ -170,6 +182,29 @@ TEST_F(GridPaintTest, TheDateEditorShowsTheWholeDateInANarrowColumn) {
     const QLineEdit* box = picker->findChild<QLineEdit*>();
     ASSERT_EQ(box->text(), "31/12/2026");
     EXPECT_GE(test::shownPart(*box).width(), box->fontMetrics().horizontalAdvance(box->text()) + 4);
+}
+
+// An editor opened and closed leaves nothing of itself on the window: around the edited
+// cell (whose text changed) the table shows what it showed before, its lines included.
+TEST_F(GridPaintTest, AClosedEditorLeavesTheCellsAroundItAsTheyWere) {
+    set(id::GridLinesFixed, int32_t{1});
+    set(id::GridLines, int32_t{1});
+    moveTo(2, 1);
+    QImage before = shown();
+    type('x');
+    ASSERT_TRUE(editor()->isVisible());
+    EXPECT_NE(shown(), before);
+    enterInEditor();
+    ASSERT_FALSE(editor()->isVisible());
+    ASSERT_EQ(source->writes.size(), 1u);
+    QImage after = shown();
+    const QModelIndex edited = index(2, 1);
+    const QRect text = fg()->visualRect(edited).adjusted(0, 0, -1, -1).translated(fg()->viewport()->pos());
+    for (QImage* image : {&before, &after}) {
+        QPainter painter(image);
+        painter.fillRect(text, Qt::black);
+    }
+    EXPECT_EQ(after, before);
 }
 
 // While an editor stands over a cell the grid shows no scroll bars and the table does not
