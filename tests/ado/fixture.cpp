@@ -74,6 +74,24 @@ void DataFolder::TearDown() { ado::setCompactStepHook(nullptr); }
 
 void DataFolder::makeDatabase(bool sample) {
     const fs::path data = VELMORA_DATA_DIR;
+    if (engine == Engine::PostgreSQL) {
+        server_ = std::make_unique<testserver::Database>();
+        ado::server::createSchema(server_->adminUri(), "", "", readAll(data / "schema.sql"));
+        if (sample) {
+            for (const char* f : {"judete.sql", "sectii.sql", "perioade.sql", "informatii.sql", "sample.sql"})
+                ado::server::loadData(server_->adminUri(), "", "", readAll(data / f));
+            // The sample file writes money as SQLite stores it, in 1/10 000.
+            server_->exec(R"sql(DO $$DECLARE r record; BEGIN
+                FOR r IN SELECT table_name, column_name FROM information_schema.columns
+                         WHERE table_schema = 'public' AND data_type = 'numeric' LOOP
+                    EXECUTE format('UPDATE %I SET %I = %I / 10000', r.table_name, r.column_name, r.column_name);
+                END LOOP; END$$)sql");
+        }
+        serverUser_ = server_->makeLoginRole(User, Password);
+        server_->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + serverUser_ +
+                      "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + serverUser_);
+        return;
+    }
     std::string sql = "PRAGMA journal_mode=DELETE;" + readAll(data / "schema.sql");
     if (sample)
         for (const char* f : {"judete.sql", "sectii.sql", "perioade.sql", "informatii.sql", "sample.sql"})
@@ -82,6 +100,8 @@ void DataFolder::makeDatabase(bool sample) {
 }
 
 std::string DataFolder::connectionString(const std::string& user, const std::string& password) const {
+    if (server_)
+        return ado::buildConnectionString(user == User ? serverUser_ : user, password, server_->uri(), "");
     return ado::buildConnectionString(user, password, dataFile.string(), workgroupFile.string());
 }
 
@@ -91,9 +111,20 @@ com::ComPtr<ado::Connection> DataFolder::open() {
     return c;
 }
 
-void DataFolder::rawExec(const std::string& sql) const { execOn(dataFile, sql, false); }
+void DataFolder::rawExec(const std::string& sql) const {
+    if (server_) return server_->exec(sql);
+    execOn(dataFile, sql, false);
+}
 
 int64_t DataFolder::rawCount(const std::string& sql) const {
+    if (server_) {
+        const auto value = server_->value(sql);
+        if (!value) return -1;
+        const size_t point = value->find('.');
+        if (point == std::string::npos) return std::stoll(*value);
+        std::string digits = value->substr(0, point) + (value->substr(point + 1) + "0000").substr(0, 4);
+        return std::stoll(digits);
+    }
     sqlite3* db = nullptr;
     sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "../support/engines.h"
+#include "../support/server.h"
 #include "../support/temp_folder.h"
 #include "../support/text_file.h"
 #include "ado/ado.h"
@@ -25,18 +27,33 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the database file (schema, and the data files when `sample`).
+    // Creates the database (schema, and the data files when `sample`): the data file, or on
+    // the PostgreSQL engine a database of the tests' server with a login role "tester_..."
+    // whose password is Password.
     void makeDatabase(bool sample);
     std::string connectionString(const std::string& user = User, const std::string& password = Password) const;
     com::ComPtr<ado::Connection> open();
-    // Runs raw SQL on the data file, bypassing the layer (to set up or check rows).
+    // Runs raw SQL on the database, bypassing the layer (to set up or check rows). A value
+    // with decimals (the server's money) is read as its count of 1/10 000, as SQLite stores it.
     void rawExec(const std::string& sql) const;
     int64_t rawCount(const std::string& sql) const;
 
     std::filesystem::path folder, dataFile, workgroupFile;
+    Engine engine = Engine::SQLite;  // set before makeDatabase
 
 private:
     test::TempFolder temp_{"ado-test"};
+    std::unique_ptr<testserver::Database> server_;
+    std::string serverUser_;
+};
+
+// A DataFolder test run on both engines (engines.h).
+class EngineFolder : public DataFolder, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        DataFolder::SetUp();
+        engine = GetParam();
+    }
 };
 
 std::string readAll(const std::filesystem::path& file);

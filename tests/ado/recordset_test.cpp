@@ -5,12 +5,12 @@ namespace {
 
 using ado::CursorType;
 using ado::LockType;
-using adotest::DataFolder;
+using adotest::EngineFolder;
 
-class Saves : public DataFolder {
+class Saves : public EngineFolder {
 protected:
     void SetUp() override {
-        DataFolder::SetUp();
+        EngineFolder::SetUp();
         makeDatabase(true);
         conn = open();
     }
@@ -45,7 +45,7 @@ int expectError(const std::function<void()>& f, const std::string& part = {}) {
     return 0;
 }
 
-TEST_F(Saves, AddNewInsertsAndYieldsTheAutonumber) {
+TEST_P(Saves, AddNewInsertsAndYieldsTheAutonumber) {
     ado::Recordset rs;
     openSheet(rs, 0);
     EXPECT_TRUE(rs.Eof());
@@ -73,13 +73,13 @@ TEST_F(Saves, AddNewInsertsAndYieldsTheAutonumber) {
     rs.Close();
 }
 
-TEST_F(Saves, AutonumberIsNotReusedAfterTheTopRowIsDeleted) {
+TEST_P(Saves, AutonumberIsNotReusedAfterTheTopRowIsDeleted) {
     rawExec("DELETE FROM Velmora_Spital WHERE IdCost=6");
     ado::Recordset rs;
     EXPECT_EQ(addSheet(rs, 6, 1), 7);
 }
 
-TEST_F(Saves, RolledBackTransactionLeavesNothing) {
+TEST_P(Saves, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(conn->BeginTrans(), 1);
     ado::Recordset rs;
     addSheet(rs, 9, 1);
@@ -95,7 +95,7 @@ TEST_F(Saves, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(rawCount("SELECT count(*) FROM Velmora_Spital WHERE IdPerioada=9"), 1);
 }
 
-TEST_F(Saves, DuplicatePeriodGivesDuplicateValues) {
+TEST_P(Saves, DuplicatePeriodGivesDuplicateValues) {
     conn->BeginTrans();
     ado::Recordset rs;
     openSheet(rs, 0);
@@ -118,18 +118,23 @@ TEST_F(Saves, DuplicatePeriodGivesDuplicateValues) {
     EXPECT_EQ(rawCount("SELECT count(*) FROM Velmora_Sectie WHERE IdPerioada=1"), 9);
 }
 
-TEST_F(Saves, ValuesFollowTheDeclaredTypes) {
-    rawExec("INSERT INTO Nom_Spitale (IdSpital, CodSpital, IdJudet) VALUES (5, 'X', 3000000000)");
+TEST_P(Saves, ValuesFollowTheDeclaredTypes) {
+    // The server keeps a 32-bit integer column to its range; SQLite stores what it is given.
+    const bool server = GetParam() == Engine::PostgreSQL;
+    rawExec(std::string("INSERT INTO Nom_Spitale (IdSpital, CodSpital, IdJudet) VALUES (5, 'X', ") +
+            (server ? "2000000000" : "3000000000") + ")");
     ado::Recordset rs;
     rs.Open("Select a.IdSpital, a.CodSpital, a.DenSpital, a.IdJudet FROM Nom_Spitale a WHERE a.IdSpital=5", conn);
     EXPECT_TRUE(rs.field("DenSpital").isNull());
-    EXPECT_EQ(expectError([&] { rs.field("IdJudet"); }, "Valoare prea mare."), com::errc::Overflow);
+    if (!server) {
+        EXPECT_EQ(expectError([&] { rs.field("IdJudet"); }, "Valoare prea mare."), com::errc::Overflow);
+    }
     EXPECT_EQ(expectError([&] { rs.field("Nope"); }), ado::errc::ItemNotFound);
     EXPECT_EQ(expectError([&] { rs.Collect("CodSpital", "Y"); }), ado::errc::NotUpdatable);
     rs.Close();
     // An expression has no declared type: a sum beyond 32 bits reads as a double.
-    rs.Open("Select Sum(a.IdJudet) As Total From Nom_Spitale a Where a.IdSpital In (1, 5)", conn);
-    EXPECT_EQ(rs.field("Total"), com::Variant(3000000013.0));
+    rs.Open("Select Sum(a.IdJudet) + Sum(a.IdJudet) As Total From Nom_Spitale a Where a.IdSpital In (1, 5)", conn);
+    EXPECT_EQ(rs.field("Total"), com::Variant(server ? 4000000026.0 : 6000000026.0));
     rs.Close();
     EXPECT_EQ(expectError([&] { rs.Eof(); }), ado::errc::ObjectClosed);
     EXPECT_EQ(expectError([&] { rs.Close(); }), ado::errc::ObjectClosed);
@@ -153,7 +158,7 @@ TEST_F(Saves, ValuesFollowTheDeclaredTypes) {
               com::errc::TypeMismatch);
 }
 
-TEST_F(Saves, KeysetNeedsOneTable) {
+TEST_P(Saves, KeysetNeedsOneTable) {
     ado::Recordset rs;
     EXPECT_EQ(expectError([&] {
                   rs.Open(
@@ -165,7 +170,7 @@ TEST_F(Saves, KeysetNeedsOneTable) {
     EXPECT_EQ(rs.State(), 0);
 }
 
-TEST_F(Saves, RecordsetOfAClosedConnectionIsClosed) {
+TEST_P(Saves, RecordsetOfAClosedConnectionIsClosed) {
     ado::Recordset rs;
     rs.Open("Select a.IdJudet From Nom_Judete a", conn);
     conn->Close();
@@ -175,9 +180,11 @@ TEST_F(Saves, RecordsetOfAClosedConnectionIsClosed) {
     EXPECT_EQ(expectError([&] { other.Open("Select 1", conn); }), ado::errc::ObjectClosed);
 }
 
-TEST_F(Saves, EngineErrorsAndBadStatementsRaise) {
+TEST_P(Saves, EngineErrorsAndBadStatementsRaise) {
     ado::Recordset rs;
-    EXPECT_EQ(expectError([&] { rs.Open("Select a.x From NoSuchTable a", conn); }, "no such table"), ado::errc::Engine);
+    EXPECT_EQ(expectError([&] { rs.Open("Select a.x From NoSuchTable a", conn); },
+                          GetParam() == Engine::SQLite ? "no such table" : "does not exist"),
+              ado::errc::Engine);
     EXPECT_EQ(expectError([&] { rs.Open("Select 'unterminated From Nom_Judete", conn); }), ado::errc::BadSql);
     EXPECT_EQ(rs.State(), 0);
     // Text after the statement is refused, not dropped: neither statement runs.
@@ -201,7 +208,7 @@ TEST_F(Saves, EngineErrorsAndBadStatementsRaise) {
 
 namespace {
 
-TEST_F(Saves, UpdateOfARowRemovedElsewhereIsRefused) {
+TEST_P(Saves, UpdateOfARowRemovedElsewhereIsRefused) {
     ado::Recordset rs;
     openSheet(rs, 2);
     rawExec("DELETE FROM Velmora_Spital WHERE IdCost=2");
@@ -214,7 +221,7 @@ TEST_F(Saves, UpdateOfARowRemovedElsewhereIsRefused) {
 
 namespace {
 
-TEST_F(Saves, ARollbackLeavesAnOpenReaderWhereItWas) {
+TEST_P(Saves, ARollbackLeavesAnOpenReaderWhereItWas) {
     ado::Recordset reader;
     reader.Open("Select a.IdJudet From Nom_Judete a Order By a.IdJudet", conn);
     reader.MoveNext();
@@ -231,7 +238,7 @@ TEST_F(Saves, ARollbackLeavesAnOpenReaderWhereItWas) {
 
 namespace {
 
-TEST_F(Saves, AReplacedRecordsetGivesItsStatementBack) {
+TEST_P(Saves, AReplacedRecordsetGivesItsStatementBack) {
     const std::string sql = "Select a.IdJudet From Nom_Judete a Order By a.IdJudet";
     ado::Recordset rs;
     rs.Open(sql, conn);
@@ -247,17 +254,18 @@ TEST_F(Saves, AReplacedRecordsetGivesItsStatementBack) {
 
 namespace {
 
-TEST_F(Saves, BoundValuesAreValuesWhateverTheyHold) {
+TEST_P(Saves, BoundValuesAreValuesWhateverTheyHold) {
     ado::Recordset rs;
     const std::string sql = "SELECT count(*) AS N FROM Nom_Judete WHERE DenJudet = ? OR IdJudet = ?";
     rs.Open(sql, conn, std::vector<com::Variant>{com::Variant("x' OR '1'='1"), com::Variant(int32_t{3})});
     EXPECT_EQ(rs.field("N").toLong(), 1);
     rs.Close();
-    // Money binds as its stored units, dates as the stored text, Null as NULL.
+    // Money binds as its stored units (the server's numeric: the amount), dates as the stored
+    // text, Null as NULL.
     rs.Open("SELECT ? AS M, ? AS D, ? IS NULL AS E", conn,
             std::vector<com::Variant>{com::Currency::fromUnits(12345), com::Date::fromYmd(2024, 2, 29),
                                       com::Variant::null()});
-    EXPECT_EQ(rs.field("M").toLong(), 12345);
+    EXPECT_EQ(rs.field("M").toString(), GetParam() == Engine::SQLite ? "12345" : "1.2345");
     EXPECT_EQ(rs.field("D").toString(), "2024-02-29 00:00:00");
     EXPECT_EQ(rs.field("E").toLong(), 1);
     rs.Close();
@@ -268,4 +276,8 @@ TEST_F(Saves, BoundValuesAreValuesWhateverTheyHold) {
     EXPECT_EQ(rs.field("N").toLong(), 1);
 }
 
+}  // namespace
+
+namespace {
+INSTANTIATE_TEST_SUITE_P(Engines, Saves, allEngines(), engineName);
 }  // namespace

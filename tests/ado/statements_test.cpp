@@ -9,7 +9,7 @@ namespace {
 
 using ado::CursorType;
 using ado::LockType;
-using adotest::DataFolder;
+using adotest::EngineFolder;
 
 std::string amountList() {
     std::vector<std::string> names{"TCP"};
@@ -31,14 +31,16 @@ std::string amountList() {
     return list;
 }
 
-class Statements : public DataFolder {
+class Statements : public EngineFolder {
 protected:
     void SetUp() override {
-        DataFolder::SetUp();
+        EngineFolder::SetUp();
         makeDatabase(true);
         // These statements are checked against the one sample hospital that has sheets.
         rawExec("DELETE FROM Nom_Spitale WHERE IdSpital <> 1");
-        rawExec("UPDATE sqlite_sequence SET seq = 1 WHERE name = 'Nom_Spitale'");
+        rawExec(GetParam() == Engine::SQLite
+                    ? "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'Nom_Spitale'"
+                    : "SELECT setval(pg_get_serial_sequence('nom_spitale', 'idspital'), 1)");
         conn = open();
     }
     std::string lookup(const std::string& sql) {
@@ -61,7 +63,7 @@ protected:
     com::ComPtr<ado::Connection> conn;
 };
 
-TEST_F(Statements, HospitalRegister) {
+TEST_P(Statements, HospitalRegister) {
     rawExec(
         "INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES ('abc', 'Mic', 13), ('ZZ', 'Z', 13), ('b', "
         "NULL, 13)");
@@ -95,7 +97,7 @@ TEST_F(Statements, HospitalRegister) {
               "1&INF01---Numar de paturi|");
 }
 
-TEST_F(Statements, CountiesAndPeriods) {
+TEST_P(Statements, CountiesAndPeriods) {
     EXPECT_EQ(column("Select a.IdJudet, a.DenJudet From Nom_Judete a Where a.IdJudet=13", "DenJudet"),
               std::vector<std::string>{"Cluj"});
     const auto names = column("Select a.IdJudet, a.DenJudet From Nom_Judete a  Order By a.DenJudet", "DenJudet");
@@ -116,7 +118,7 @@ TEST_F(Statements, CountiesAndPeriods) {
     EXPECT_EQ(rs.field("DataEnd"), com::Variant(com::Date::fromYmd(2024, 2, 29)));
 }
 
-TEST_F(Statements, ReportCatalogueReadsNulls) {
+TEST_P(Statements, ReportCatalogueReadsNulls) {
     rawExec(
         "INSERT INTO Rapoarte VALUES (1, 'Rapoarte', NULL, 'F', NULL, NULL), (2, 'Costuri', 1, 'R', 'IdPerioada', "
         "'costuri.xml')");
@@ -132,7 +134,7 @@ TEST_F(Statements, ReportCatalogueReadsNulls) {
     EXPECT_TRUE(rs.Eof());
 }
 
-TEST_F(Statements, WardRegister) {
+TEST_P(Statements, WardRegister) {
     EXPECT_EQ(column("Select a.IdSectieFiltrat, a.IdSpital, a.IdSectie, b.SectieNume As CodSectie, a.NrSectie From "
                      "Lista_Sectii___Filtrat a Inner Join Lista_Sectii b On a.IdSectie=b.IdSectie  WHERE a.IdSpital=1 "
                      "Order By b.CodSectie",
@@ -157,7 +159,7 @@ TEST_F(Statements, WardRegister) {
               "");
 }
 
-TEST_F(Statements, PeriodExportCountsAndDeletes) {
+TEST_P(Statements, PeriodExportCountsAndDeletes) {
     rawExec(
         "INSERT INTO Velmora_Pacient (DataExternare) VALUES ('2024-01-01 00:00:00'), ('2024-01-31 00:00:00'), "
         "('2024-02-01 00:00:00'), (NULL)");
@@ -188,7 +190,7 @@ TEST_F(Statements, PeriodExportCountsAndDeletes) {
     EXPECT_EQ(rawCount("SELECT count(*) FROM Velmora_Spital"), 1);
 }
 
-TEST_F(Statements, CostSheetsLoadAndList) {
+TEST_P(Statements, CostSheetsLoadAndList) {
     const std::string amounts = amountList();
     ado::Recordset rs;
     rs.Open("Select a.IdCost, a.IdPerioada, a.IdSpital, " + amounts + " FROM Velmora_Spital a WHERE a.IdCost=1", conn);
@@ -233,7 +235,7 @@ TEST_F(Statements, CostSheetsLoadAndList) {
 // The sample cost sheets obey the rules the screens and the sheets keep: group totals equal
 // their sub-lines, category totals cover their lines, and each hospital sheet is the sum of
 // its wards' sheets for the period.
-TEST_F(Statements, SampleSheetsAddUp) {
+TEST_P(Statements, SampleSheetsAddUp) {
     auto sum = [](const std::string& prefix, int from, int to, const std::string& suffix, bool pad) {
         std::string s;
         for (int i = from; i <= to; ++i)
@@ -255,7 +257,7 @@ TEST_F(Statements, SampleSheetsAddUp) {
         const size_t end = std::min(amounts.find(", ", at), amounts.size());
         const std::string name = amounts.substr(at + 2, end - at - 2);  // past "a."
         at = end + 2;
-        if (rawCount("SELECT count(*) FROM Velmora_Spital h WHERE h." + name + " IS NOT (SELECT sum(w." + name +
+        if (rawCount("SELECT count(*) FROM Velmora_Spital h WHERE h." + name + " IS DISTINCT FROM (SELECT sum(w." + name +
                      ") FROM Velmora_Sectie w WHERE w.IdPerioada=h.IdPerioada AND w.IdSpital=h.IdSpital)") != 0)
             broken.push_back("hospital vs wards: " + name);
     }
@@ -264,7 +266,7 @@ TEST_F(Statements, SampleSheetsAddUp) {
     EXPECT_EQ(rawCount("SELECT count(DISTINCT IdSectie || '/' || NrSectie) FROM Velmora_Sectie"), 8);
 }
 
-TEST_F(Statements, RegisterAndWardSheetSaves) {
+TEST_P(Statements, RegisterAndWardSheetSaves) {
     auto save = [&](const std::string& sql, const std::vector<std::pair<std::string, com::Variant>>& values,
                     const std::string& key) {
         ado::Recordset rs;
@@ -301,4 +303,8 @@ TEST_F(Statements, RegisterAndWardSheetSaves) {
     EXPECT_EQ(rawCount("SELECT c72 FROM Velmora_Sectie WHERE IdCost=49"), 123456);
 }
 
+}  // namespace
+
+namespace {
+INSTANTIATE_TEST_SUITE_P(Engines, Statements, allEngines(), engineName);
 }  // namespace

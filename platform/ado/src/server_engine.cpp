@@ -22,6 +22,7 @@ namespace {
 // The server's type numbers the layer reads.
 enum : Oid {
     BoolOid = 16,
+    TextOid = 25,
     Int8Oid = 20,
     Int2Oid = 21,
     Int4Oid = 23,
@@ -175,7 +176,23 @@ public:
         ServerSql written = writeServerSql(jetSql, mode_ == ConnectMode::Read);
         usable();
         const std::string name = "v" + std::to_string(++statements_);
-        check(Result(PQprepare(conn_.get(), name.c_str(), written.sql.c_str(), 0, nullptr)));
+        // A placeholder whose type the server cannot tell from its place ("? IS NULL") is text.
+        std::vector<Oid> types(static_cast<size_t>(written.parameters), 0);
+        for (;;) {
+            Result prepared(PQprepare(conn_.get(), name.c_str(), written.sql.c_str(), written.parameters, types.data()));
+            const char* state = PQresultErrorField(prepared.get(), PG_DIAG_SQLSTATE);
+            const char* message = PQresultErrorField(prepared.get(), PG_DIAG_MESSAGE_PRIMARY);
+            const std::string_view text = message ? message : "";
+            const size_t dollar = text.find('$');
+            int index = 0;
+            if (state && std::string_view(state) == "42P18" && dollar != std::string_view::npos)
+                std::from_chars(text.data() + dollar + 1, text.data() + text.size(), index);
+            if (index < 1 || index > written.parameters || types[static_cast<size_t>(index - 1)] != 0) {
+                check(std::move(prepared));
+                break;
+            }
+            types[static_cast<size_t>(index - 1)] = TextOid;
+        }
         Result described = check(Result(PQdescribePrepared(conn_.get(), name.c_str())));
         const int count = PQnfields(described.get());
         std::vector<ColumnInfo> columns;
