@@ -53,7 +53,8 @@ TEST_F(ConnectionTest, AServerLoginReadsNoWorkgroupFileCompactsNothingAndTellsIt
     const testserver::Database db;
     ado::server::createSchema(db.adminUri(), "", "", test::readText(VELMORA_SCHEMA));
     const std::string user = db.makeLoginRole("operator", Password);
-    db.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + user);
+    db.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + user +
+            "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + user);
     const fs::path noWorkgroup = dir_ / "Lipsa.mdw";
     auto conection = create<vb::_Conection>(vb::ProgId::Conection);
     EXPECT_TRUE(conection->Connect(db.uri(), noWorkgroup.string(), user, Password, dir_.string()));
@@ -63,6 +64,17 @@ TEST_F(ConnectionTest, AServerLoginReadsNoWorkgroupFileCompactsNothingAndTellsIt
     EXPECT_EQ(connection->Properties("User ID"), user);
     EXPECT_FALSE(fs::exists(dir_ / "Temp.mdb"));
     EXPECT_FALSE(fs::exists(noWorkgroup));
+    // A register's save through the library, its new id given by the server.
+    auto s = create<vb::_Spital>(vb::ProgId::Spital);
+    s->put_CodSpital("H1");
+    s->put_DenSpital("Alpha");
+    ASSERT_TRUE(s->Save());
+    EXPECT_EQ(db.value("SELECT codspital || '/' || denspital || '/' || idjudet FROM nom_spitale WHERE idspital = " +
+                       std::to_string(s->get_IdSpital())),
+              "H1/Alpha/-1");
+    s->put_DenSpital("Alpha 2");
+    ASSERT_TRUE(s->Save());
+    EXPECT_EQ(db.value("SELECT denspital FROM nom_spitale"), "Alpha 2");
     conection->Disconnect();
 
     conection = create<vb::_Conection>(vb::ProgId::Conection);
