@@ -5,6 +5,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <future>
+#include <thread>
+
 #include "ado/database_lock.h"
 #include "fixture.h"
 
@@ -142,7 +145,18 @@ TEST_F(Connections, MalformedStringsAndForeignFilesAreRefusedUntouched) {
               ado::errc::NotADatabase);
 }
 
-TEST_F(Connections, OpenCloseAndTransactionsFollowTheState) {
+// What does not depend on files, on both engines.
+class EngineConnections : public adotest::EngineFolder {
+protected:
+    void SetUp() override {
+        EngineFolder::SetUp();
+        makeDatabase(false);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineConnections, allEngines(), engineName);
+
+TEST_P(EngineConnections, OpenCloseAndTransactionsFollowTheState) {
     auto c = open();
     EXPECT_THROW(c->Open(connectionString()), com::Error);
     c->CursorLocation(3);
@@ -164,7 +178,30 @@ TEST_F(Connections, OpenCloseAndTransactionsFollowTheState) {
     EXPECT_EQ(c->State(), 1);
 }
 
-TEST_F(Connections, AReadOnlyConnectionReadsAndRefusesAnythingElse) {
+TEST_P(EngineConnections, AStatementIsStoppedFromAnotherThreadWithinASecond) {
+    auto c = open();
+    c->interrupt();  // nothing runs: nothing happens
+    ado::Recordset rs;
+    auto stopper = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        c->interrupt();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        rs.Open("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000000000) "
+                "SELECT count(*) AS N FROM c",
+                c);
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), ado::errc::Cancelled) << e.description();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1300));
+    stopper.get();
+    rs.Open("SELECT count(*) AS N FROM Nom_Judete", c);
+    EXPECT_EQ(rs.field("N").toLong(), 0);
+}
+
+TEST_P(EngineConnections, AReadOnlyConnectionReadsAndRefusesAnythingElse) {
     rawExec("INSERT INTO Nom_Judete (IdJudet, DenJudet) VALUES (1, 'A')");
     auto c = ado::Connection::create();
     EXPECT_EQ(c->Mode(), 0);
