@@ -21,10 +21,12 @@
 #include "shell/frmmain.h"
 #include "shell/globalui.h"
 #include "typelib/ModelLinie.h"
+#include "typelib/business/AmountCatalogue.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace vb = Velmora_Business;
 
 // A program folder with its Init.xml and the sample data made by mkdata, with a session
 // open on it and every message box answered at once.
@@ -88,9 +90,10 @@ void changeEveryFigure(com::IDispatch& sheet, int round) {
     const auto model = com::ComPtr<com::IDispatch>(&sheet).query<Gravlin::ModelLinie>();
     for (int32_t i = 3; i <= 87; ++i)
         model->SetDataByName(model->GetFieldName(i).substr(3), com::Variant(int32_t{100000 + round * 100 + i}), true);
-    model->SetDataByName("TCP", com::Variant(int32_t{900000000}), true);
-    for (int k = 1; k <= 6; ++k)
-        model->SetDataByName("c02_" + std::to_string(k), com::Variant(int32_t{100000000}), true);
+    const auto name = [](std::size_t index) { return std::string(vb::amountCatalogue[index].name); };
+    model->SetDataByName(name(vb::PersonnelTotal), com::Variant(int32_t{900000000}), true);
+    for (int k = 1; k <= vb::StaffCategoryCount; ++k)
+        model->SetDataByName(name(vb::categoryTotal(k)), com::Variant(int32_t{100000000}), true);
 }
 
 // Every figure of the form typed anew, as the user leaves each field.
@@ -98,8 +101,9 @@ void typeEveryFigure(velmora::CostSheetScreen& form, int round) {
     for (velmora::HostedControl* field : form.layout().fields) {
         const std::string& tag = field->tag();
         int32_t value = 100000 + round * 100 + static_cast<int32_t>(tag.size());
-        if (tag == "TCP") value = 900000000;
-        else if (tag.rfind("c02_", 0) == 0) value = 100000000;
+        const vb::AmountLine line = vb::amountCatalogue[*vb::amountIndex(tag)].line;
+        if (line == vb::AmountLine::PersonnelTotal) value = 900000000;
+        else if (line == vb::AmountLine::CategoryTotal) value = 100000000;
         if (!field->get("Enabled").toBool()) continue;  // the totals the sheet computes
         field->put("Valoare", com::Variant(value));
         form.pushField(*field);

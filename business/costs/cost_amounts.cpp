@@ -2,10 +2,6 @@
 
 namespace Velmora_Business {
 
-bool CostAmounts::isLinked(AmountGroup group) const {
-    return group == AmountGroup::C24 || group == AmountGroup::C25 || (group == AmountGroup::C23 && linksGroup23_);
-}
-
 bool CostAmounts::assign(std::size_t index, com::Currency value, bool notMakeDirty) {
     const com::Currency old = values_[index];
     values_[index] = value;

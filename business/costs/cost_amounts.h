@@ -12,9 +12,8 @@ namespace Velmora_Business {
 
 class CostAmounts {
 public:
-    // Which groups this sheet links: the hospital sheet links 23, 24 and 25, the ward
-    // sheet only 24 and 25.
-    explicit CostAmounts(bool linksGroup23) : linksGroup23_(linksGroup23) {}
+    // The sheet's kind decides which groups it links (sumsGroup).
+    explicit CostAmounts(SheetKind kind) : kind_(kind) {}
 
     com::Currency get(std::size_t index) const { return values_[index]; }
     // Stores without any side effect (loading, clearing, copying).
@@ -27,13 +26,13 @@ public:
     // the currency range raises error 6 with the new value kept and the total unchanged.
     bool assign(std::size_t index, com::Currency value, bool notMakeDirty);
 
-    bool isLinked(AmountGroup group) const;
+    bool isLinked(AmountGroup group) const { return sumsGroup(kind_, group); }
 
 private:
     void clearParts(AmountGroup group);
     void sumParts(AmountGroup group);
 
-    bool linksGroup23_;
+    SheetKind kind_;
     std::array<com::Currency, AmountCount> values_{};
 };
 

@@ -46,7 +46,7 @@ public:
     static constexpr std::string_view DeletedElsewhereText =
         "Fisa a fost stearsa de alt utilizator dupa ce a fost incarcata.";
 
-    CostSheet() : amounts_(Derived::Kind == SheetKind::Hospital) {}
+    CostSheet() : amounts_(Derived::Kind) {}
 
     bool get_IsNew() override { return this->isNew_; }
     void put_IsDirty(bool value, bool bNotRaiseEvent = false) override;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora_Business {
+#include "typelib/business/AmountCatalogue.h"
 
-enum class SheetKind { Hospital, Ward };
+namespace Velmora_Business {
 
 // The save statement (also the hospital sheet's load statement), ending in "a.IdCost=".
 const std::string& saveStatement(SheetKind kind);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "typelib/business/AmountCatalogue.h"
 
 namespace {
 
@@ -11,23 +12,11 @@ using ado::CursorType;
 using ado::LockType;
 using adotest::EngineFolder;
 
+// The sheets' amounts as the cost statements list them: "a.TCP, a.c02_1, ...".
 std::string amountList() {
-    std::vector<std::string> names{"TCP"};
-    for (int k = 1; k <= 6; ++k) names.push_back("c02_" + std::to_string(k));
-    for (int k = 1; k <= 6; ++k) names.push_back("Angajati_" + std::to_string(k));
-    for (int k = 1; k <= 6; ++k)
-        for (int n = 10; n <= 16; ++n)
-            names.push_back(std::string("c").append(std::to_string(n)).append("_").append(std::to_string(k)));
-    names.push_back("c22");
-    names.push_back("c23");
-    for (int i = 1; i <= 4; ++i) names.push_back("c23_0" + std::to_string(i));
-    names.push_back("c24");
-    for (int i = 1; i <= 7; ++i) names.push_back("c24_0" + std::to_string(i));
-    names.push_back("c25");
-    for (int i = 1; i <= 9; ++i) names.push_back("c25_0" + std::to_string(i));
-    for (const char* c : {"c26", "c27", "c28", "c29", "c30", "c72"}) names.push_back(c);
     std::string list;
-    for (const auto& n : names) list += (list.empty() ? "a." : ", a.") + n;
+    for (const auto& amount : Velmora_Business::amountCatalogue)
+        list.append(list.empty() ? "a." : ", a.").append(amount.name);
     return list;
 }
 

@@ -14,18 +14,18 @@
 
 #include <set>
 
-#include "../../business/costs/amount_catalogue.h"
 #include "forms/formcontroller.h"
 #include "forms/hostedcontrol.h"
 #include "screens/costsheet_layout.h"
+#include "typelib/business/AmountCatalogue.h"
 #include "typelib/twips.h"
 
 namespace {
 
-using velmora::CostSheetKind;
 using velmora::FieldKind;
+using Velmora_Business::SheetKind;
 
-const velmora::FieldSpec& spec(CostSheetKind kind, const std::string& name) {
+const velmora::FieldSpec& spec(SheetKind kind, const std::string& name) {
     for (const auto& field : velmora::costSheetFields(kind))
         if (field.name == name) return field;
     throw std::runtime_error("no field " + name);
@@ -34,7 +34,7 @@ const velmora::FieldSpec& spec(CostSheetKind kind, const std::string& name) {
 struct Form {
     QWidget form;
     velmora::CostSheetLayout layout;
-    explicit Form(CostSheetKind kind) {
+    explicit Form(SheetKind kind) {
         layout = velmora::buildCostSheetLayout(&form, kind, velmora::createButtonBar(&form));
         form.show();
         form.activateWindow();
@@ -49,7 +49,7 @@ struct Form {
 
 TEST(CostSheetLayout, TheAmountsAreTheCataloguesWithItsGroups) {
     namespace vb = Velmora_Business;
-    for (const auto kind : {CostSheetKind::Spital, CostSheetKind::Sectie}) {
+    for (const auto kind : {SheetKind::Hospital, SheetKind::Ward}) {
         const auto& fields = velmora::costSheetFields(kind);
         ASSERT_EQ(fields.size(), vb::AmountCount);
         std::set<std::string> tags;
@@ -61,25 +61,25 @@ TEST(CostSheetLayout, TheAmountsAreTheCataloguesWithItsGroups) {
             const auto& field = spec(kind, "ctl" + name);
             // The ward sheet types article 23 and its parts freely; every other group is summed.
             const bool linked = amount.group != vb::AmountGroup::None &&
-                                !(kind == CostSheetKind::Sectie && amount.group == vb::AmountGroup::C23);
+                                !(kind == SheetKind::Ward && amount.group == vb::AmountGroup::C23);
             const FieldKind expected = !linked                                     ? FieldKind::Plain
                                        : amount.role == vb::AmountRole::GroupTotal ? FieldKind::GroupTotal
                                                                                    : FieldKind::GroupPart;
             EXPECT_EQ(field.kind, expected) << name;
         }
     }
-    EXPECT_EQ(spec(CostSheetKind::Spital, "ctlc24_07").total, "ctlc24");
-    EXPECT_EQ(spec(CostSheetKind::Spital, "ctlc25").parts.size(), 9u);
-    EXPECT_EQ(spec(CostSheetKind::Spital, "ctlc23").parts.front(), "ctlc23_01");
-    EXPECT_TRUE(spec(CostSheetKind::Sectie, "ctlc23").parts.empty());
+    EXPECT_EQ(spec(SheetKind::Hospital, "ctlc24_07").total, "ctlc24");
+    EXPECT_EQ(spec(SheetKind::Hospital, "ctlc25").parts.size(), 9u);
+    EXPECT_EQ(spec(SheetKind::Hospital, "ctlc23").parts.front(), "ctlc23_01");
+    EXPECT_TRUE(spec(SheetKind::Ward, "ctlc23").parts.empty());
 }
 
 TEST(CostSheetLayout, WindowFrameTabsAndButtons) {
-    Form f(CostSheetKind::Spital);
+    Form f(SheetKind::Hospital);
     EXPECT_EQ(f.form.size(), QSize(789, 483));
-    EXPECT_EQ(velmora::costSheetCaption(CostSheetKind::Spital),
+    EXPECT_EQ(velmora::costSheetCaption(SheetKind::Hospital),
               QString(66, u' ') + "Introducere / editare / eliminare velmora la nivel de spital");
-    EXPECT_TRUE(velmora::costSheetCaption(CostSheetKind::Sectie).endsWith("la nivel de sectie"));
+    EXPECT_TRUE(velmora::costSheetCaption(SheetKind::Ward).endsWith("la nivel de sectie"));
     EXPECT_EQ(f.layout.frmDateGenerale->title(), "Date generale");
     EXPECT_EQ(f.layout.frmDateGenerale->geometry(), QRect(0, 0, 789, 443));
     ASSERT_EQ(f.layout.SSTab1->count(), 3);
@@ -98,7 +98,7 @@ TEST(CostSheetLayout, WindowFrameTabsAndButtons) {
 }
 
 TEST(CostSheetLayout, CaptionsColoursAndFonts) {
-    Form f(CostSheetKind::Spital);
+    Form f(SheetKind::Hospital);
     const auto label = [&f](const std::string& name) { return f.layout.labels.at(name); };
     EXPECT_EQ(label("ctlc23")->text(), " 23 - Medicamente & mat. sanit");
     EXPECT_EQ(label("ctlc02_4")->text(), " 02 - Total cheltuieli ");
@@ -132,7 +132,7 @@ TEST(CostSheetLayout, CaptionsColoursAndFonts) {
 }
 
 TEST(CostSheetLayout, PlacesInTwipsFromTheTabControls) {
-    Form f(CostSheetKind::Spital);
+    Form f(SheetKind::Hospital);
     QTabWidget* tab1 = f.layout.SSTab1;
     QTabWidget* tab2 = f.layout.SSTab2;
     EXPECT_EQ(f.placeIn(f.widget("ctlTCP"), tab1), QPoint(328, 36));
@@ -151,7 +151,7 @@ TEST(CostSheetLayout, PlacesInTwipsFromTheTabControls) {
     EXPECT_EQ(f.placeIn(f.widget("cmbSpital"), f.layout.frmDateGenerale), QPoint(90, 20));
 
     // Every field and label, page by page, at its designed place and inside its page.
-    const auto checkShown = [&f](CostSheetKind kind) {
+    const auto checkShown = [&f](SheetKind kind) {
         for (const auto& field : velmora::costSheetFields(kind)) {
             QWidget* box = f.widget(field.name);
             if (!box->isVisible()) continue;
@@ -170,14 +170,14 @@ TEST(CostSheetLayout, PlacesInTwipsFromTheTabControls) {
         for (int j = 0; j < (i == 0 ? 6 : 1); ++j) {
             f.layout.SSTab2->setCurrentIndex(j);
             QApplication::processEvents();
-            checkShown(CostSheetKind::Spital);
+            checkShown(SheetKind::Hospital);
             for (const auto& [name, control] : f.layout.byName) shown += control->widget()->isVisible() ? 1 : 0;
         }
     }
     // Each field is shown once, the two combos on all eight pages, ctlTCP with each category.
     EXPECT_EQ(shown, 85 + 2 * 8 + 5);
 
-    Form ward(CostSheetKind::Sectie);
+    Form ward(SheetKind::Ward);
     ward.layout.SSTab1->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_EQ(ward.placeIn(ward.widget("ctlc23"), ward.layout.SSTab1), QPoint(230, 62));
@@ -186,7 +186,7 @@ TEST(CostSheetLayout, PlacesInTwipsFromTheTabControls) {
 }
 
 TEST(CostSheetLayout, TabOrderRunsHeaderFieldsButtons) {
-    Form f(CostSheetKind::Spital);
+    Form f(SheetKind::Hospital);
     std::vector<std::string> expected{"cmbSpital", "cmbPerioada", "ctlTCP"};
     for (int k = 1; k <= 6; ++k) {
         const std::string s = "_" + std::to_string(k);
@@ -215,8 +215,8 @@ TEST(CostSheetLayout, TabOrderRunsHeaderFieldsButtons) {
 }
 
 TEST(CostSheetLayout, HospitalAndWardDifferences) {
-    Form hospital(CostSheetKind::Spital);
-    Form ward(CostSheetKind::Sectie);
+    Form hospital(SheetKind::Hospital);
+    Form ward(SheetKind::Ward);
     EXPECT_FALSE(hospital.field("cmbSpital").get("Enabled").toBool());
     EXPECT_EQ(hospital.field("cmbSpital").get("BackColor").toLong(), static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(ward.layout.byName.count("cmbSpital"), 0u);
@@ -238,7 +238,7 @@ TEST(CostSheetLayout, HospitalAndWardDifferences) {
 TEST(CostSheetLayout, FieldsShowWholeNumbersAndRefuseDotsAndLetters) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Form ward(CostSheetKind::Sectie);
+    Form ward(SheetKind::Ward);
     QLineEdit* box = ward.widget("ctlc10_2")->findChild<QLineEdit*>(QStringLiteral("txt"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "0");

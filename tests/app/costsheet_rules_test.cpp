@@ -15,14 +15,14 @@
 namespace {
 
 using com::Currency;
-using velmora::CostSheetKind;
+using Velmora_Business::SheetKind;
 
 const std::string kHeading = "Erori in antetul obiectului:";
 const std::string kPeriod = "Perioada de raportare trebuie specificata.";
 const std::string kHospital = "Spitalul trebuie specificat.";
 const std::string kWard = "Sectia trebuie specificata.";
 
-std::string message(CostSheetKind kind, std::size_t rule) {
+std::string message(SheetKind kind, std::size_t rule) {
     return std::string(velmora::consistencyRules(kind)[rule - 1].message);
 }
 
@@ -34,18 +34,18 @@ std::string box(std::initializer_list<std::string> rules) {
 
 class Rules : public ::testing::Test {
 protected:
-    void SetUp() override { useSheet(CostSheetKind::Spital); }
+    void SetUp() override { useSheet(SheetKind::Hospital); }
 
-    void useSheet(CostSheetKind newKind) {
+    void useSheet(SheetKind newKind) {
         kind = newKind;
-        object = test::newBusinessObject(kind == CostSheetKind::Spital ? "CostSpital" : "CostSectie");
+        object = test::newBusinessObject(kind == SheetKind::Hospital ? "CostSpital" : "CostSectie");
         sheet = object.query<Velmora_Business::_CostSheet>();
         ASSERT_TRUE(sheet);
     }
     // The header chosen: only the form's own rules can be listed.
     void chooseHeader() {
         sheet->put_IdPerioada(1);
-        com::putProperty(*object, kind == CostSheetKind::Spital ? "IdSpital" : "IdSectieFiltrat",
+        com::putProperty(*object, kind == SheetKind::Hospital ? "IdSpital" : "IdSectieFiltrat",
                          com::Variant(int32_t{1}));
     }
     void set(const std::string& name, int64_t whole) { sheet->put_Amount(name, Currency::fromInteger(whole)); }
@@ -53,21 +53,21 @@ protected:
     std::optional<std::string> check() { return velmora::checkConsistency(*object, kind); }
 
     test::ConnectedDatabase data;
-    CostSheetKind kind = CostSheetKind::Spital;
+    SheetKind kind = SheetKind::Hospital;
     com::ComPtr<com::IDispatch> object;
     com::ComPtr<Velmora_Business::_CostSheet> sheet;
 };
 
 TEST_F(Rules, TheRulesAndTheirWords) {
-    ASSERT_EQ(velmora::consistencyRules(CostSheetKind::Spital).size(), 8u);
-    ASSERT_EQ(velmora::consistencyRules(CostSheetKind::Sectie).size(), 9u);
-    EXPECT_EQ(message(CostSheetKind::Spital, 2),
+    ASSERT_EQ(velmora::consistencyRules(SheetKind::Hospital).size(), 8u);
+    ASSERT_EQ(velmora::consistencyRules(SheetKind::Ward).size(), 9u);
+    EXPECT_EQ(message(SheetKind::Hospital, 2),
               "Totalul cheltuielilor cu personalul trebuie sa fie mai mare sau egal cu suma totala a cheluielilor pe "
               "categorii de personal.");
-    EXPECT_EQ(message(CostSheetKind::Spital, 4),
+    EXPECT_EQ(message(SheetKind::Hospital, 4),
               "Totalul cheltuielilor cu salariile (alt personal sup. si farmacisti) trebuie sa fie mai mare sau egal "
               "cu suma elementelor componente.");
-    EXPECT_EQ(velmora::consistencyRules(CostSheetKind::Sectie)[8].check, "CheckTotalArticol23");
+    EXPECT_EQ(velmora::consistencyRules(SheetKind::Ward)[8].check, "CheckTotalArticol23");
 }
 
 TEST_F(Rules, AnEmptySheetListsTheHeaderRulesFirstThenTheFirstRule) {
@@ -75,7 +75,7 @@ TEST_F(Rules, AnEmptySheetListsTheHeaderRulesFirstThenTheFirstRule) {
     chooseHeader();
     EXPECT_EQ(check(), box({message(kind, 1)}));
 
-    useSheet(CostSheetKind::Sectie);
+    useSheet(SheetKind::Ward);
     EXPECT_EQ(check(), box({kPeriod, kWard, message(kind, 1)}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(Rules, HeadCountsAloneSatisfyTheFirstRule) {
 // Every one of the 85 figures, the last of the ward sheet included, counts for the first
 // rule, a negative one as well.
 TEST_F(Rules, AnyOneFigureAloneSatisfiesTheFirstRule) {
-    for (CostSheetKind sheetKind : {CostSheetKind::Spital, CostSheetKind::Sectie}) {
+    for (SheetKind sheetKind : {SheetKind::Hospital, SheetKind::Ward}) {
         const auto& fields = velmora::costSheetFields(sheetKind);
         ASSERT_EQ(fields.size(), 85u);
         for (const auto& field : fields) {
@@ -155,7 +155,7 @@ TEST_F(Rules, ASumBeyondTheCurrencyRangeRaisesOverflow) {
 }
 
 TEST_F(Rules, TheWardSheetChecksArticle23AgainstItsParts) {
-    useSheet(CostSheetKind::Sectie);
+    useSheet(SheetKind::Ward);
     chooseHeader();
     set("c23", 100);
     set("c23_01", 60);
@@ -165,7 +165,7 @@ TEST_F(Rules, TheWardSheetChecksArticle23AgainstItsParts) {
     EXPECT_EQ(check(), std::nullopt);
 
     // The hospital sheet keeps article 23 summed: the rule does not exist there.
-    useSheet(CostSheetKind::Spital);
+    useSheet(SheetKind::Hospital);
     chooseHeader();
     set("c23_01", 60);
     EXPECT_EQ(check(), std::nullopt);

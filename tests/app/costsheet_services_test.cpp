@@ -18,12 +18,12 @@
 
 namespace {
 
-using velmora::CostSheetKind;
+using Velmora_Business::SheetKind;
 
 std::vector<std::string> sheetMembers(const std::string& secondId) {
     std::vector<std::string> members{"Clear",   "Load",       "Save",   "Delete", "CopyMe",   "IsNew",
                                      "IsDirty", "IdPerioada", "Errors", "IdCost", "LoadList", secondId};
-    for (const auto& spec : velmora::costSheetFields(CostSheetKind::Spital)) members.push_back(spec.tag);
+    for (const auto& spec : velmora::costSheetFields(SheetKind::Hospital)) members.push_back(spec.tag);
     return members;
 }
 
@@ -50,8 +50,8 @@ TEST_F(CostSheetServices, EverySheetMemberTheProgramCallsIsThere) {
 // The row model names exactly the forms' controls: the two combos, then every amount
 // field of the layout, in the library's own order.
 TEST_F(CostSheetServices, TheRowModelNamesEveryControlOfTheForms) {
-    for (const auto kind : {CostSheetKind::Spital, CostSheetKind::Sectie}) {
-        const auto sheet = test::newBusinessObject(kind == CostSheetKind::Spital ? "CostSpital" : "CostSectie");
+    for (const auto kind : {SheetKind::Hospital, SheetKind::Ward}) {
+        const auto sheet = test::newBusinessObject(kind == SheetKind::Hospital ? "CostSpital" : "CostSectie");
         const auto model = sheet.query<Gravlin::ModelLinie>();
         ASSERT_TRUE(model);
         ASSERT_EQ(model->GetFieldCount(), 87);

@@ -17,8 +17,8 @@
 
 namespace {
 
-using velmora::CostSheetKind;
 using velmora::FieldKind;
+using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(CostSectieForm, OpensOnABlankSheetWithTheHospitalsWards) {
     EXPECT_NE(qobject_cast<velmora::frmCostSectie*>(form), nullptr);
-    EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(CostSheetKind::Sectie));
+    EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(SheetKind::Ward));
     velmora::HostedControl& wards = field("cmbSectieFiltrat");
     EXPECT_EQ(wards.get("ListCount").toLong(), 8);
     EXPECT_EQ(wards.get("ListIndex").toLong(), -1);
@@ -67,7 +67,7 @@ TEST_F(CostSectieForm, AWholeSheetTypedWithKeysIsSavedExactly) {
     EXPECT_EQ(sheetLong("IdSectie"), 3);
     EXPECT_EQ(mask(), 6);
     test::pressKey(Qt::Key_Tab);
-    const auto& specs = velmora::costSheetFields(CostSheetKind::Sectie);
+    const auto& specs = velmora::costSheetFields(SheetKind::Ward);
     std::map<std::string, int64_t> typed;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const auto& spec = specs[i];
@@ -104,7 +104,7 @@ TEST_F(CostSectieForm, Article23IsTypedApartFromItsPartsAndCheckedBeforeTheSave)
     test::click(form->cmdButton(0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Erori in antetul obiectului:\r\n" +
-                                         std::string(velmora::consistencyRules(CostSheetKind::Sectie)[8].message) +
+                                         std::string(velmora::consistencyRules(SheetKind::Ward)[8].message) +
                                          "\r\n\r\n\r\n");
     EXPECT_EQ(stored("count(*)", "IdPerioada=9"), 0);
 
@@ -168,7 +168,7 @@ TEST_F(CostSectieForm, AStoredSheetIsFoundShownAndDeleted) {
     EXPECT_FALSE(dirty());
     EXPECT_EQ(field("cmbSectieFiltrat").get("Cheie").toLong(), 8);
     EXPECT_EQ(field("cmbPerioada").get("Cheie").toLong(), 4);
-    for (const auto& spec : velmora::costSheetFields(CostSheetKind::Sectie))
+    for (const auto& spec : velmora::costSheetFields(SheetKind::Ward))
         EXPECT_EQ(field(spec.name).get("Valoare").toCurrency().units(), stored(spec.tag, where)) << spec.name;
 
     boxes.answer(velmora::MsgAnswer::Yes);

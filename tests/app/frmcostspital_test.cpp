@@ -22,9 +22,10 @@
 
 namespace {
 
-using velmora::CostSheetKind;
+namespace vb = Velmora_Business;
 using velmora::FieldKind;
 using velmora::HostedControl;
+using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
 
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
     EXPECT_NE(qobject_cast<velmora::frmCostSpital*>(form), nullptr);
-    EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(CostSheetKind::Spital));
+    EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(SheetKind::Hospital));
     EXPECT_EQ(form->size(), QSize(789, 483));
     auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     ASSERT_NE(window, nullptr);
@@ -64,8 +65,7 @@ TEST_F(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
     EXPECT_EQ(field("cmbPerioada").get("ListIndex").toLong(), -1);
     EXPECT_EQ(sheetLong("IdSpital"), 1);
     EXPECT_FALSE(dirty());
-    for (const auto& spec : velmora::costSheetFields(CostSheetKind::Spital))
-        EXPECT_EQ(shown(spec.name), 0) << spec.name;
+    for (const auto& spec : velmora::costSheetFields(SheetKind::Hospital)) EXPECT_EQ(shown(spec.name), 0) << spec.name;
     for (const char* locked : {"cmbSpital", "ctlc23", "ctlc24", "ctlc25"}) {
         EXPECT_FALSE(field(locked).get("Enabled").toBool()) << locked;
         EXPECT_EQ(field(locked).get("BackColor").toLong(), static_cast<int32_t>(0x8000000Fu)) << locked;
@@ -83,7 +83,7 @@ TEST_F(CostSpitalForm, AWholeSheetTypedWithKeysIsSavedExactly) {
     EXPECT_TRUE(dirty());  // a period picked by the user
     EXPECT_EQ(mask(), 6);
     test::pressKey(Qt::Key_Tab);
-    const auto& specs = velmora::costSheetFields(CostSheetKind::Spital);
+    const auto& specs = velmora::costSheetFields(SheetKind::Hospital);
     std::map<std::string, int64_t> typed;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const auto& spec = specs[i];
@@ -98,11 +98,14 @@ TEST_F(CostSpitalForm, AWholeSheetTypedWithKeysIsSavedExactly) {
     ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
     EXPECT_EQ(mask(), 120);
 
-    typed["c23"] = typed["c23_01"] + typed["c23_02"] + typed["c23_03"] + typed["c23_04"];
-    typed["c24"] = 0;
-    for (int i = 1; i <= 7; ++i) typed["c24"] += typed["c24_0" + std::to_string(i)];
-    typed["c25"] = 0;
-    for (int i = 1; i <= 9; ++i) typed["c25"] += typed["c25_0" + std::to_string(i)];
+    // The sheet sums its groups.
+    for (const auto group : vb::linkedGroups) {
+        if (!vb::sumsGroup(SheetKind::Hospital, group)) continue;
+        const vb::GroupRange range = vb::groupRange(group);
+        int64_t& total = typed[std::string(vb::amountCatalogue[range.total].name)] = 0;
+        for (std::size_t i = 0; i < range.partCount; ++i)
+            total += typed[std::string(vb::amountCatalogue[range.firstPart + i].name)];
+    }
     const std::string row = "IdPerioada=7 AND IdSpital=1";
     ASSERT_EQ(stored("count(*)", row), 1);
     for (const auto& [tag, value] : typed) {
@@ -138,7 +141,7 @@ TEST_F(CostSpitalForm, TheRulesBoxListsWhatFailsAndNothingIsSavedUntilCorrected)
 
     pickPeriod(7);
     test::click(form->cmdButton(0));
-    const auto rules = velmora::consistencyRules(CostSheetKind::Spital);
+    const auto rules = velmora::consistencyRules(SheetKind::Hospital);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "Erori in antetul obiectului:\r\n" + std::string(rules[0].message) + "\r\n\r\n\r\n");
@@ -279,7 +282,7 @@ TEST_F(CostSpitalForm, ASheetFoundThroughTheSelectionDialogIsShownAndRestoredByR
     EXPECT_EQ(form->layout().SSTab1->currentIndex(), 0);
     EXPECT_EQ(field("cmbPerioada").get("Cheie").toLong(), 3);
     EXPECT_EQ(field("cmbSpital").get("Cheie").toLong(), 1);
-    for (const auto& spec : velmora::costSheetFields(CostSheetKind::Spital))
+    for (const auto& spec : velmora::costSheetFields(SheetKind::Hospital))
         EXPECT_EQ(field(spec.name).get("Valoare").toCurrency().units(),
                   stored(spec.tag, "IdCost=" + std::to_string(idCost)))
             << spec.name;

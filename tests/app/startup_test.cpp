@@ -29,6 +29,7 @@
 #include "forms/business.h"
 #include "forms/cache.h"
 #include "forms/formcontroller.h"
+#include "screens/costsheet_layout.h"
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/globalui.h"
@@ -570,6 +571,7 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
         CostSheetForm hospital;
         const auto sheet = test::newBusinessObject("CostSpital");
         EXPECT_EQ(velmora::typeNameOf(*sheet), "CostSpital");
+        hospital.controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Hospital));
         hospital.controller.AttachObject(sheet);
         hospital.controller.Activate();
         EXPECT_EQ(hospital.locked(), (std::vector<std::string>{"cmbSpital", "ctlc23", "ctlc24", "ctlc25"}));
@@ -580,6 +582,7 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
     {
         CostSheetForm ward;
         const auto sheet = test::newBusinessObject("CostSectie");
+        ward.controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Ward));
         ward.controller.AttachObject(sheet);
         ward.controller.Activate();
         EXPECT_EQ(ward.locked(), (std::vector<std::string>{"ctlc24", "ctlc25"}));
@@ -597,6 +600,7 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
         QWidget bare;  // a cost-sheet form without its total fields: the form hears of it
         velmora::FormController controller;
         controller.AttachForm(&bare);
+        controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Hospital));
         controller.AttachObject(test::newBusinessObject("CostSpital"));
         EXPECT_THROW(controller.Activate(), com::Error);
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "mkdata.h"
+#include "typelib/business/AmountCatalogue.h"
 
 namespace rtest {
 
@@ -27,23 +28,15 @@ SampleData::SampleData(bool withSample) : folder_("velmora-reports") {
 }
 
 void SampleData::addSecondHospital() const {
-    const std::string amounts =
-        "TCP, c02_1, c02_2, c02_3, c02_4, c02_5, c02_6, Angajati_1, Angajati_2, Angajati_3, Angajati_4, Angajati_5, "
-        "Angajati_6, c10_1, c11_1, c12_1, c13_1, c14_1, c15_1, c16_1, c10_2, c11_2, c12_2, c13_2, c14_2, c15_2, c16_2, "
-        "c10_3, c11_3, c12_3, c13_3, c14_3, c15_3, c16_3, c10_4, c11_4, c12_4, c13_4, c14_4, c15_4, c16_4, c10_5, "
-        "c11_5, "
-        "c12_5, c13_5, c14_5, c15_5, c16_5, c10_6, c11_6, c12_6, c13_6, c14_6, c15_6, c16_6, c22, c23, c23_01, c23_02, "
-        "c23_03, c23_04, c24, c24_01, c24_02, c24_03, c24_04, c24_05, c24_06, c24_07, c25, c25_01, c25_02, c25_03, "
-        "c25_04, "
-        "c25_05, c25_06, c25_07, c25_08, c25_09, c26, c27, c28, c29, c30, c72";
+    std::string amounts;
     std::string doubled;
-    size_t pos = 0;
-    while (pos < amounts.size()) {
-        size_t end = amounts.find(", ", pos);
-        if (end == std::string::npos) end = amounts.size();
-        if (!doubled.empty()) doubled += ", ";
-        doubled += "2 * " + amounts.substr(pos, end - pos);
-        pos = end + 2;
+    for (const auto& amount : Velmora_Business::amountCatalogue) {
+        if (!amounts.empty()) {
+            amounts += ", ";
+            doubled += ", ";
+        }
+        amounts += amount.name;
+        doubled.append("2 * ").append(amount.name);
     }
     rawdb::rawExec(database(),
                    "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES (2, 'SMB02', 'Spitalul "

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "forms/business.h"
 #include "com/error.h"
 #include "forms/hostedcontrol.h"
 #include "typelib/quillon.h"
@@ -134,17 +133,11 @@ void FormController::ApplyVisible() {
 
 void FormController::LockTotalFields() {
     if (!moObject) return;
-    static const std::array<const char*, 4> costSpital{"cmbSpital", "ctlc23", "ctlc24", "ctlc25"};
-    static const std::array<const char*, 2> costSectie{"ctlc24", "ctlc25"};
-    const std::string type = typeNameOf(*moObject);
-    std::span<const char* const> names;
-    if (type == Velmora_Business::classNameOf<Velmora_Business::_CostSpital>()) names = costSpital;
-    else if (type == Velmora_Business::classNameOf<Velmora_Business::_CostSectie>()) names = costSectie;
-    for (const char* name : names) {
-        HostedControl* control = findControl(moForm, QString::fromLatin1(name));
+    for (const QString& name : lockedFields_) {
+        HostedControl* control = findControl(moForm, name);
         if (!control)
             com::raise(com::errc::NoSuchMember, "FormController.LockTotalFields",
-                       std::string("Controlul ") + name + " lipseste de pe macheta.");
+                       "Controlul " + name.toStdString() + " lipseste de pe macheta.");
         // A control already locked is left as it is: repainting it changes nothing.
         const quillon::ControlFacade shared = control->asControl();
         if (!shared.enabled() && shared.backColor() == color::ButtonFace) continue;

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the six-button bar of an edit form from its business object's IsNew and IsDirty,
-// and keeps the fields that the object computes locked on the cost-sheet forms.
+// and keeps the fields the form names locked (the totals a cost sheet computes).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -53,6 +53,8 @@ public:
     void LoadObiectIsOk(com::ComPtr<com::IDispatch> rObiect);
     void AdaugaObiectIsOk(com::ComPtr<com::IDispatch> rObiect);
     void DirtyHandler(const com::ComPtr<com::IDispatch>& rObiect);
+    // The controls of the form shown locked while an object is attached (none by default).
+    void setLockedFields(std::vector<QString> names) { lockedFields_ = std::move(names); }
 
     int32_t ButoaneToate() const override;
     int32_t ButoaneVisibile() const override;
@@ -68,6 +70,7 @@ private:
     QPointer<QWidget> moForm;
     com::ComPtr<com::IDispatch> moObject;
     int32_t mlButtonMask = 0;
+    std::vector<QString> lockedFields_;
 };
 
 }  // namespace velmora

@@ -29,13 +29,14 @@ using quillon::twips;
 constexpr int kPersonalWidth = 1545;
 constexpr int kOtherWidth = 1455;
 
-std::string amountName(const char* line, int category) { return std::string(line) + "_" + std::to_string(category); }
+namespace vb = Velmora_Business;
 
-// One field's row of the table.
-FieldSpec field(std::string tag, std::string caption, LabelRole role, FieldPage page, TwipsRow label, TwipsRow box) {
+// One field's row of the table: the amount of that catalogue index.
+FieldSpec field(std::size_t amount, std::string caption, LabelRole role, FieldPage page, TwipsRow label, TwipsRow box) {
     FieldSpec spec;
-    spec.name = "ctl" + tag;
-    spec.tag = std::move(tag);
+    spec.tag = std::string(vb::amountCatalogue[amount].name);
+    spec.name = "ctl" + spec.tag;
+    spec.amount = amount;
     spec.caption = std::move(caption);
     spec.role = role;
     spec.page = page;
@@ -46,49 +47,52 @@ FieldSpec field(std::string tag, std::string caption, LabelRole role, FieldPage 
 
 // The nine fields of one staff category's tab: its total, its seven budget lines, its
 // head count.
-void addCategory(std::vector<FieldSpec>& fields, int k, CostSheetKind kind) {
+void addCategory(std::vector<FieldSpec>& fields, int k, SheetKind kind) {
     struct Line {
-        const char* line;
         const char* caption;
         int top;
     };
-    static constexpr std::array<Line, 7> lines{{
-        {"c10", " 10 - Cheltuieli salarii", 1170},
-        {"c11", " 11 - Asigurari sociale de stat", 1695},
-        {"c12", " 12 - Asigurari de somaj", 2235},
-        {"c13", " 13 - Asigurari sociale sanatate", 2760},
-        {"c14", " 14 - Deplasari, detasari, transferari", 3285},
-        {"c15", " 15 - Tichete de masa", 3825},
-        {"c16", " 16 - Accidente de munca", 4350},
+    static constexpr std::array<Line, vb::BudgetLinesPerCategory> lines{{
+        {" 10 - Cheltuieli salarii", 1170},
+        {" 11 - Asigurari sociale de stat", 1695},
+        {" 12 - Asigurari de somaj", 2235},
+        {" 13 - Asigurari sociale sanatate", 2760},
+        {" 14 - Deplasari, detasari, transferari", 3285},
+        {" 15 - Tichete de masa", 3825},
+        {" 16 - Accidente de munca", 4350},
     }};
     auto onTab = [k](FieldSpec spec) {
         spec.category = k;
         return spec;
     };
-    fields.push_back(onTab(field(amountName("c02", k), " 02 - Total cheltuieli ", LabelRole::Orange,
+    fields.push_back(onTab(field(vb::categoryTotal(k), " 02 - Total cheltuieli ", LabelRole::Orange,
                                  FieldPage::Category, {360, 630, 3945}, {5190, 630, kPersonalWidth})));
-    for (const Line& line : lines) {
-        FieldSpec spec = onTab(field(amountName(line.line, k), line.caption, LabelRole::Yellow, FieldPage::Category,
-                                     {360, line.top, 3945}, {5190, line.top, kPersonalWidth}));
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        FieldSpec spec = onTab(field(vb::budgetLine(k, n), lines[n].caption, LabelRole::Yellow, FieldPage::Category,
+                                     {360, lines[n].top, 3945}, {5190, lines[n].top, kPersonalWidth}));
         // The ward form shows the doctors' budget lines without digit grouping.
-        if (kind == CostSheetKind::Sectie && k == 1) spec.afisezFormat = false;
+        if (kind == SheetKind::Ward && k == 1) spec.afisezFormat = false;
         fields.push_back(std::move(spec));
     }
-    fields.push_back(onTab(field(amountName("Angajati", k), " Nr. angajati", LabelRole::Green, FieldPage::Category,
+    fields.push_back(onTab(field(vb::headCount(k), " Nr. angajati", LabelRole::Green, FieldPage::Category,
                                  {7290, 630, 2265}, {9690, 630, kPersonalWidth})));
 }
 
-// A linked group: its total and parts, the parts' labels in a column under the total.
-void addGroup(std::vector<FieldSpec>& fields, const char* total, std::string caption, TwipsRow label, TwipsRow box,
-              int partCount, int partLabelLeft, int firstPartTop, bool linked, bool designEnabled) {
-    FieldSpec head = field(total, std::move(caption), LabelRole::Yellow, FieldPage::Materiale, label, box);
+// A group of the catalogue: its total and parts, the parts' labels ("23.01") in a column
+// under the total. A group the sheet sums links its fields.
+void addGroup(std::vector<FieldSpec>& fields, SheetKind kind, vb::AmountGroup group, std::string caption,
+              TwipsRow label, TwipsRow box, int partLabelLeft, int firstPartTop, bool designEnabled) {
+    const vb::GroupRange range = vb::groupRange(group);
+    const bool linked = vb::sumsGroup(kind, group);
+    FieldSpec head = field(range.total, std::move(caption), LabelRole::Yellow, FieldPage::Materiale, label, box);
     head.designEnabled = designEnabled;
     std::vector<FieldSpec> parts;
-    for (int i = 1; i <= partCount; ++i) {
-        const std::string tag = std::string(total) + (i < 10 ? "_0" : "_") + std::to_string(i);
-        const int top = firstPartTop + 330 * (i - 1);
-        FieldSpec part = field(tag, " " + tag.substr(1, 2) + "." + tag.substr(4), LabelRole::Orange,
-                               FieldPage::Materiale, {partLabelLeft, top, 1125}, {box.left, top, kOtherWidth});
+    for (std::size_t i = 0; i < range.partCount; ++i) {
+        const std::string_view tag = vb::amountCatalogue[range.firstPart + i].name;  // "c23_01"
+        const int top = firstPartTop + 330 * static_cast<int>(i);
+        FieldSpec part =
+            field(range.firstPart + i, " " + std::string(tag.substr(1, 2)) + "." + std::string(tag.substr(4)),
+                  LabelRole::Orange, FieldPage::Materiale, {partLabelLeft, top, 1125}, {box.left, top, kOtherWidth});
         if (linked) {
             part.kind = FieldKind::GroupPart;
             part.total = head.name;
@@ -101,24 +105,26 @@ void addGroup(std::vector<FieldSpec>& fields, const char* total, std::string cap
     for (FieldSpec& part : parts) fields.push_back(std::move(part));
 }
 
-std::vector<FieldSpec> makeFields(CostSheetKind kind) {
-    const bool ward = kind == CostSheetKind::Sectie;
+std::vector<FieldSpec> makeFields(SheetKind kind) {
+    using vb::AmountGroup;
+    const bool ward = kind == SheetKind::Ward;
+    const auto at = [](std::string_view name) { return *vb::amountIndex(name); };
     std::vector<FieldSpec> fields;
-    fields.push_back(field("TCP", " TOTAL cheltuieli personal ", LabelRole::Yellow, FieldPage::Personal,
+    fields.push_back(field(vb::PersonnelTotal, " TOTAL cheltuieli personal ", LabelRole::Yellow, FieldPage::Personal,
                            {120, 540, 3945}, {4920, 540, kPersonalWidth}));
-    for (int k = 1; k <= 6; ++k) addCategory(fields, k, kind);
+    for (int k = 1; k <= vb::StaffCategoryCount; ++k) addCategory(fields, k, kind);
 
-    fields.push_back(field("c22", " 22 - Hrana", LabelRole::Yellow, FieldPage::Materiale, {120, 570, 3285},
+    fields.push_back(field(at("c22"), " 22 - Hrana", LabelRole::Yellow, FieldPage::Materiale, {120, 570, 3285},
                            {3450, 570, kOtherWidth}));
-    // Article 23 is a summed group on the hospital sheet only; the ward types it freely.
-    addGroup(fields, "c23", " 23 - Medicamente && mat. sanit", {120, 930, 3285}, {3450, ward ? 930 : 960, kOtherWidth},
-             4, 2280, 1320, !ward, ward);
+    // The hospital form shows its group totals disabled from the start.
+    addGroup(fields, kind, AmountGroup::C23, " 23 - Medicamente && mat. sanit", {120, 930, 3285},
+             {3450, ward ? 930 : 960, kOtherWidth}, 2280, 1320, ward);
     // The ward form's group 24 sits 30 twips lower.
     const int shift = ward ? 30 : 0;
-    addGroup(fields, "c24", " 24 - Intretinere si gospodarire", {90, 3000 + shift, 3315},
-             {3450, 3000 + shift, kOtherWidth}, 7, 2280, 3420 + shift, true, ward);
-    addGroup(fields, "c25", " 25 - Materiale si prestari servicii", {5460, 570, 3735}, {9240, 570, kOtherWidth}, 9,
-             8070, 990, true, ward);
+    addGroup(fields, kind, AmountGroup::C24, " 24 - Intretinere si gospodarire", {90, 3000 + shift, 3315},
+             {3450, 3000 + shift, kOtherWidth}, 2280, 3420 + shift, ward);
+    addGroup(fields, kind, AmountGroup::C25, " 25 - Materiale si prestari servicii", {5460, 570, 3735},
+             {9240, 570, kOtherWidth}, 8070, 990, ward);
     struct Plain {
         const char* tag;
         const char* caption;
@@ -132,9 +138,9 @@ std::vector<FieldSpec> makeFields(CostSheetKind kind) {
         {"c30", " 30 - Alte cheltuieli", 5400},
     }};
     for (const Plain& line : rest)
-        fields.push_back(field(line.tag, line.caption, LabelRole::Yellow, FieldPage::Materiale, {5460, line.top, 3735},
-                               {9240, line.top, kOtherWidth}));
-    fields.push_back(field("c72", " 72 - Investitii institutii publice", LabelRole::Yellow, FieldPage::Capital,
+        fields.push_back(field(at(line.tag), line.caption, LabelRole::Yellow, FieldPage::Materiale,
+                               {5460, line.top, 3735}, {9240, line.top, kOtherWidth}));
+    fields.push_back(field(at("c72"), " 72 - Investitii institutii publice", LabelRole::Yellow, FieldPage::Capital,
                            {120, 570, 3735}, {3900, 570, kOtherWidth}));
     return fields;
 }
@@ -237,22 +243,35 @@ void paintWidget(QWidget* widget, int32_t ole) {
 
 }  // namespace
 
-const std::vector<FieldSpec>& costSheetFields(CostSheetKind kind) {
-    static const std::vector<FieldSpec> spital = makeFields(CostSheetKind::Spital);
-    static const std::vector<FieldSpec> sectie = makeFields(CostSheetKind::Sectie);
-    return kind == CostSheetKind::Spital ? spital : sectie;
+const std::vector<FieldSpec>& costSheetFields(SheetKind kind) {
+    static const std::vector<FieldSpec> spital = makeFields(SheetKind::Hospital);
+    static const std::vector<FieldSpec> sectie = makeFields(SheetKind::Ward);
+    return kind == SheetKind::Hospital ? spital : sectie;
 }
 
-const std::array<HeaderSpec, 2>& costSheetHeader(CostSheetKind kind) {
+const std::array<HeaderSpec, 2>& costSheetHeader(SheetKind kind) {
     static const std::array<HeaderSpec, 2> spital{{
-        {"cmbSpital", "IdSpital", " Spital:", {90, 300, 1185}, {1350, 300, 6165}, false},
+        {"cmbSpital", "IdSpital", " Spital:", {90, 300, 1185}, {1350, 300, 6165}, !vb::isKeyFixed(SheetKind::Hospital)},
         {"cmbPerioada", "IdPerioada", " Perioada:", {7830, 300, 1185}, {9090, 300, 2205}, true},
     }};
     static const std::array<HeaderSpec, 2> sectie{{
-        {"cmbSectieFiltrat", "IdSectieFiltrat", " Sectie:", {90, 300, 1185}, {1350, 300, 6165}, true},
+        {"cmbSectieFiltrat",
+         "IdSectieFiltrat",
+         " Sectie:",
+         {90, 300, 1185},
+         {1350, 300, 6165},
+         !vb::isKeyFixed(SheetKind::Ward)},
         {"cmbPerioada", "IdPerioada", " Perioada:", {7830, 300, 1185}, {9090, 300, 2205}, true},
     }};
-    return kind == CostSheetKind::Spital ? spital : sectie;
+    return kind == SheetKind::Hospital ? spital : sectie;
+}
+
+std::vector<QString> lockedControls(SheetKind kind) {
+    std::vector<QString> names;
+    if (vb::isKeyFixed(kind)) names.push_back(QString::fromStdString(costSheetHeader(kind).front().name));
+    for (const FieldSpec& spec : costSheetFields(kind))
+        if (vb::isSummedTotal(kind, spec.amount)) names.push_back(QString::fromStdString(spec.name));
+    return names;
 }
 
 const std::array<ButtonSpec, 6>& costSheetButtons() {
@@ -267,8 +286,8 @@ const std::array<ButtonSpec, 6>& costSheetButtons() {
     return buttons;
 }
 
-QString costSheetCaption(CostSheetKind kind) {
-    return QString(66, u' ') + (kind == CostSheetKind::Spital
+QString costSheetCaption(SheetKind kind) {
+    return QString(66, u' ') + (kind == SheetKind::Hospital
                                     ? QStringLiteral("Introducere / editare / eliminare velmora la nivel de spital")
                                     : QStringLiteral("Introducere / editare / eliminare velmora la nivel de sectie"));
 }
@@ -286,7 +305,7 @@ QColor roleColor(LabelRole role) {
     return {};
 }
 
-CostSheetLayout buildCostSheetLayout(QWidget* form, CostSheetKind kind, const ButtonBar& bar) {
+CostSheetLayout buildCostSheetLayout(QWidget* form, SheetKind kind, const ButtonBar& bar) {
     CostSheetLayout layout;
     form->setFixedSize(twips(kFormWidthTwips), twips(kFormHeightTwips));
 

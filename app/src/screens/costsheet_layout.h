@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QString>
 
+#include "typelib/business/AmountCatalogue.h"
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -23,7 +25,7 @@ namespace velmora {
 class HostedControl;
 struct ButtonBar;
 
-enum class CostSheetKind { Spital, Sectie };
+using Velmora_Business::SheetKind;
 
 // A caption label's back colour marks the row's role.
 enum class LabelRole { Yellow, Orange, Green };
@@ -50,7 +52,8 @@ struct FieldSpec {
     std::string caption;  // as designed: "&&" stands for one "&"
     LabelRole role = LabelRole::Yellow;
     FieldPage page = FieldPage::Personal;
-    int category = 0;  // 1..6 on a category tab
+    std::size_t amount = 0;  // its place in the amount catalogue
+    int category = 0;        // 1..6 on a category tab
     TwipsRow label;
     TwipsRow field;
     FieldKind kind = FieldKind::Plain;
@@ -75,14 +78,16 @@ struct ButtonSpec {
 };
 
 // The 85 fields of a sheet, in tab order.
-const std::vector<FieldSpec>& costSheetFields(CostSheetKind kind);
+const std::vector<FieldSpec>& costSheetFields(SheetKind kind);
 // The sheet-key combo (hospital or ward) and the period combo, in tab order.
-const std::array<HeaderSpec, 2>& costSheetHeader(CostSheetKind kind);
+const std::array<HeaderSpec, 2>& costSheetHeader(SheetKind kind);
+// The controls shown locked: a fixed sheet key and the totals the sheet sums.
+std::vector<QString> lockedControls(SheetKind kind);
 // cmdButton(0..5), all at top 90 twips, 375 high.
 const std::array<ButtonSpec, 6>& costSheetButtons();
 
 // 66 blanks and the form's own words.
-QString costSheetCaption(CostSheetKind kind);
+QString costSheetCaption(SheetKind kind);
 // The caption as shown: "&&" is one "&".
 QString shownCaption(const std::string& caption);
 // The label colour of a role.
@@ -108,7 +113,7 @@ struct CostSheetLayout {
 // Places the whole layout on `form`: creates the frame, the tabs, the labels, the header
 // combos and the 85 fields with their design properties, and places the button bar that
 // the form made. Sets the tab order. Raises com::Error when a control cannot be created.
-CostSheetLayout buildCostSheetLayout(QWidget* form, CostSheetKind kind, const ButtonBar& bar);
+CostSheetLayout buildCostSheetLayout(QWidget* form, SheetKind kind, const ButtonBar& bar);
 
 // Shows the tab pages that hold `widget` (a field or a combo of the layout).
 void showPageOf(const CostSheetLayout& layout, const QWidget* widget);

@@ -6,7 +6,6 @@
 #include "com/error.h"
 #include "forms/business.h"
 #include "forms/editscreen.h"
-#include "typelib/ModelLinie.h"
 #include "typelib/business/CostSheets.h"
 
 namespace velmora {
@@ -42,58 +41,65 @@ constexpr std::array<ConsistencyRule, 9> kRules{{
      "Totalul cheltuielilor pe articolul 23 trebuie sa fie mai mare sau egal cu suma elementelor componente."},
 }};
 
-Currency amount(_CostSheet& sheet, const std::string& name) { return sheet.get_Amount(name); }
+namespace vb = Velmora_Business;
 
-Currency sum(_CostSheet& sheet, std::initializer_list<std::string> names) {
+Currency amount(_CostSheet& sheet, std::size_t index) {
+    return sheet.get_Amount(std::string(vb::amountCatalogue[index].name));
+}
+
+// The `count` amounts from catalogue index `first` on; raises 6 beyond the range.
+Currency sum(_CostSheet& sheet, std::size_t first, std::size_t count) {
     Currency total;
-    for (const std::string& name : names) total += amount(sheet, name);  // raises 6 beyond the range
+    for (std::size_t i = 0; i < count; ++i) total += amount(sheet, first + i);
     return total;
 }
 
-bool anyFigure(_CostSheet& sheet, com::IDispatch& object) {
-    // Every figure the sheet's row model lists after its two header fields.
-    const com::ComPtr<Gravlin::ModelLinie> model = com::ComPtr<com::IDispatch>(&object).query<Gravlin::ModelLinie>();
-    if (!model) com::raise(com::errc::TypeMismatch, "ValidateObject", "Obiectul nu este o fisa de costuri.");
-    const int32_t count = model->GetFieldCount();
-    for (int32_t i = 3; i <= count; ++i) {
-        const std::string control = model->GetFieldName(i);
-        if (amount(sheet, control.substr(3)) != Currency()) return true;
-    }
+bool anyFigure(_CostSheet& sheet) {
+    for (std::size_t i = 0; i < vb::AmountCount; ++i)
+        if (amount(sheet, i) != Currency()) return true;
     return false;
 }
 
 bool categoryCovered(_CostSheet& sheet, int k) {
-    const std::string suffix = "_" + std::to_string(k);
-    return amount(sheet, "c02" + suffix) >= sum(sheet, {"c10" + suffix, "c11" + suffix, "c12" + suffix, "c13" + suffix,
-                                                        "c14" + suffix, "c15" + suffix, "c16" + suffix});
+    return amount(sheet, vb::categoryTotal(k)) >= sum(sheet, vb::budgetLine(k, 0), vb::BudgetLinesPerCategory);
 }
 
-bool holds(std::size_t rule, _CostSheet& sheet, com::IDispatch& object) {
+// A group the sheet does not sum: its total must cover its parts.
+bool groupCovered(_CostSheet& sheet, vb::AmountGroup group) {
+    const vb::GroupRange range = vb::groupRange(group);
+    return amount(sheet, range.total) >= sum(sheet, range.firstPart, range.partCount);
+}
+
+bool holds(std::size_t rule, _CostSheet& sheet) {
     switch (rule) {
-    case 0: return anyFigure(sheet, object);
-    case 1: return amount(sheet, "TCP") >= sum(sheet, {"c02_1", "c02_2", "c02_3", "c02_4", "c02_5", "c02_6"});
-    case 8: return amount(sheet, "c23") >= sum(sheet, {"c23_01", "c23_02", "c23_03", "c23_04"});
+    case 0: return anyFigure(sheet);
+    case 1: {
+        Currency categories;
+        for (int k = 1; k <= vb::StaffCategoryCount; ++k) categories += amount(sheet, vb::categoryTotal(k));
+        return amount(sheet, vb::PersonnelTotal) >= categories;
+    }
+    case 8: return groupCovered(sheet, vb::AmountGroup::C23);
     default: return categoryCovered(sheet, static_cast<int>(rule) - 1);
     }
 }
 
 }  // namespace
 
-std::span<const ConsistencyRule> consistencyRules(CostSheetKind kind) {
-    return std::span<const ConsistencyRule>(kRules).first(kind == CostSheetKind::Sectie ? 9 : 8);
+std::span<const ConsistencyRule> consistencyRules(SheetKind kind) {
+    // Article 23 is checked where the sheet does not sum it.
+    return std::span<const ConsistencyRule>(kRules).first(vb::sumsGroup(kind, vb::AmountGroup::C23) ? 8 : 9);
 }
 
-void postConsistencyRules(com::IDispatch& object, CostSheetKind kind) {
+void postConsistencyRules(com::IDispatch& object, SheetKind kind) {
     const com::ComPtr<_CostSheet> sheet = com::ComPtr<com::IDispatch>(&object).query<_CostSheet>();
     if (!sheet) com::raise(com::errc::TypeMismatch, "ValidateObject", "Obiectul nu este o fisa de costuri.");
     const com::ComPtr<Velmora_Business::_BrokenRules> errors = sheet->get_Errors();
     if (!errors) com::raise(com::errc::ObjectNotSet, "ValidateObject", "Fisa nu are lista de erori.");
     const auto rules = consistencyRules(kind);
-    for (std::size_t i = 0; i < rules.size(); ++i)
-        errors->RuleBroken(std::string(rules[i].message), !holds(i, *sheet, object));
+    for (std::size_t i = 0; i < rules.size(); ++i) errors->RuleBroken(std::string(rules[i].message), !holds(i, *sheet));
 }
 
-std::optional<std::string> checkConsistency(com::IDispatch& object, CostSheetKind kind) {
+std::optional<std::string> checkConsistency(com::IDispatch& object, SheetKind kind) {
     postConsistencyRules(object, kind);
     const com::ComPtr<Velmora_Business::_BrokenRules> errors = typedAs<_CostSheet>(object)->get_Errors();
     return brokenRulesText(*errors);

@@ -19,15 +19,15 @@ struct ConsistencyRule {
 };
 
 // The rules in the order in which they run: eight, and on the ward sheet a ninth.
-std::span<const ConsistencyRule> consistencyRules(CostSheetKind kind);
+std::span<const ConsistencyRule> consistencyRules(SheetKind kind);
 
 // Runs every rule on the sheet, in order, and records each outcome in the sheet's Errors
 // (a rule that holds leaves the list, one that fails enters it once). A sum beyond the
 // currency range, or a figure that cannot be read, raises com::Error; the rules run
 // before it have been recorded.
-void postConsistencyRules(com::IDispatch& sheet, CostSheetKind kind);
+void postConsistencyRules(com::IDispatch& sheet, SheetKind kind);
 
 // postConsistencyRules, then the box text of the sheet's broken rules (brokenRulesText).
-std::optional<std::string> checkConsistency(com::IDispatch& sheet, CostSheetKind kind);
+std::optional<std::string> checkConsistency(com::IDispatch& sheet, SheetKind kind);
 
 }  // namespace velmora

@@ -21,7 +21,7 @@
 namespace velmora {
 namespace {
 
-const FieldSpec* specOf(CostSheetKind kind, const std::string& name) {
+const FieldSpec* specOf(SheetKind kind, const std::string& name) {
     for (const FieldSpec& spec : costSheetFields(kind))
         if (spec.name == name) return &spec;
     return nullptr;
@@ -49,18 +49,19 @@ bool isDecimalKey(const QKeyEvent& key) {
 
 }  // namespace
 
-CostSheetScreen::CostSheetScreen(CostSheetKind kind, EditScreenKind screen, QWidget* parent)
+CostSheetScreen::CostSheetScreen(SheetKind kind, EditScreenKind screen, QWidget* parent)
     : EditScreen(std::move(screen), parent), sheetKind_(kind) {
     setWindowTitle(costSheetCaption(kind));
     ButtonBar bar;
     bar.picButton = picButton();
     for (int i = 0; i < kButtonCount; ++i) bar.cmdButton[static_cast<size_t>(i)] = cmdButton(i);
     layout_ = buildCostSheetLayout(this, kind, bar);
+    controller().setLockedFields(lockedControls(kind));
 
     // The period, and on the ward form the ward, reach the sheet when picked; the
     // hospital combo is shown only.
     pushOnClick(layout_.cmbPerioada);
-    if (kind == CostSheetKind::Sectie) pushOnClick(layout_.cmbCheie);
+    if (kind == SheetKind::Ward) pushOnClick(layout_.cmbCheie);
     for (HostedControl* field : layout_.fields) pushOnValidate(field);
     connect(layout_.SSTab2, &QTabWidget::currentChanged, this, &CostSheetScreen::SSTab2_Click);
     // A click on a tab of the outer strip leaves the keys on the strip: the page shown
@@ -141,9 +142,11 @@ void CostSheetScreen::afterFieldPushed(HostedControl& field) {
 void CostSheetScreen::afterLoadControls() { layout_.SSTab1->setCurrentIndex(0); }
 
 void CostSheetScreen::SSTab2_Click(int tab) {
-    if (tab < 0 || tab > 5) return;
-    if (HostedControl* total = findControl(this, QStringLiteral("ctlc02_%1").arg(tab + 1)))
-        if (QWidget* widget = total->widget()) widget->setFocus(Qt::OtherFocusReason);
+    if (tab < 0 || tab >= Velmora_Business::StaffCategoryCount) return;
+    const std::size_t total = Velmora_Business::categoryTotal(tab + 1);
+    for (const FieldSpec& spec : costSheetFields(sheetKind_))
+        if (spec.amount == total)
+            if (QWidget* widget = control(spec.name).widget()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 bool CostSheetScreen::moveFocusOn(bool next) { return moveFocus(next) || EditScreen::moveFocusOn(next); }

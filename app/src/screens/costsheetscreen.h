@@ -19,12 +19,12 @@ class CostSheetScreen : public EditScreen {
     Q_OBJECT
 public:
     const CostSheetLayout& layout() const { return layout_; }
-    CostSheetKind sheetKind() const { return sheetKind_; }
+    SheetKind sheetKind() const { return sheetKind_; }
     // A control of the layout by its name ("cmbPerioada", "ctlc24_03"); raises 5 for none.
     HostedControl& control(const std::string& name) const;
 
 protected:
-    CostSheetScreen(CostSheetKind kind, EditScreenKind screen, QWidget* parent);
+    CostSheetScreen(SheetKind kind, EditScreenKind screen, QWidget* parent);
 
     // The period combo filled from the session's list of periods.
     void fillPeriods();
@@ -53,7 +53,7 @@ private:
     // The field whose widget is, or holds, `widget`; nullptr for none.
     HostedControl* fieldHolding(const QObject* widget) const;
 
-    CostSheetKind sheetKind_;
+    SheetKind sheetKind_;
     CostSheetLayout layout_;
     std::vector<QWidget*> chain_;  // the header combos, the fields, the buttons
 };

@@ -8,7 +8,7 @@
 namespace velmora {
 
 frmCostSectie::frmCostSectie(QWidget* parent)
-    : CostSheetScreen(CostSheetKind::Sectie,
+    : CostSheetScreen(SheetKind::Ward,
                       {"frmCostSectie", &newEditedObject<Velmora_Business::_CostSectie>,
                        Velmora_Business::__CostSectie::iid, SelectKind::CostSectie, false},
                       parent) {

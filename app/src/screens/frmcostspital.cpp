@@ -10,7 +10,7 @@
 namespace velmora {
 
 frmCostSpital::frmCostSpital(QWidget* parent)
-    : CostSheetScreen(CostSheetKind::Spital,
+    : CostSheetScreen(SheetKind::Hospital,
                       {"frmCostSpital", &newEditedObject<Velmora_Business::_CostSpital>,
                        Velmora_Business::__CostSpital::iid, SelectKind::CostSpital, false},
                       parent) {
