@@ -229,6 +229,12 @@ TEST_F(ServerDatabase, MoneyIsExactAndAnAmountBeyondTheRangeRaisesOverflow) {
     EXPECT_EQ(rs.field("D").type(), com::VarType::Double);
     EXPECT_EQ(text(rs, "T"), "2.5");
     rs.Close();
+    c->Execute("UPDATE Velmora_Spital SET TCP = 1.0001");
+    c->Execute("INSERT INTO Velmora_Spital (IdPerioada, IdSpital, TCP) VALUES (2, 1, 2), (3, 1, 3), (4, 1, NULL)");
+    rs.Open("Select Avg(a.TCP) AS M, Avg(a.IdPerioada) AS P FROM Velmora_Spital a", c);
+    EXPECT_EQ(rs.field("M"), com::Variant(com::Currency::fromUnits(20000)));  // 6.0001 / 3, an amount
+    EXPECT_EQ(rs.field("P"), com::Variant(2.5));
+    rs.Close();
     c->Execute("UPDATE Velmora_Spital SET TCP = 999999999999999.9999");
     rs.Open("Select a.TCP FROM Velmora_Spital a", c);
     const com::Error e = test::errorOf([&] { (void)rs.field("TCP"); });

@@ -56,7 +56,8 @@ using detail::isWord;
 using detail::Token;
 using detail::TokenKind;
 
-// The functions the layer's statements call on the server, and the trigger that keeps an
+// The functions the layer's statements call on the server (cstr; jetavg, Avg typed as Jet
+// types it: an average of money is money, of any other number a double), and the trigger that keeps an
 // identity key ahead of the highest key a statement inserted itself (as a data file does).
 constexpr std::string_view Functions = R"sql(CREATE EXTENSION IF NOT EXISTS citext;
 CREATE FUNCTION cstr(numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT trim_scale($1)::text$$;
@@ -66,6 +67,14 @@ CREATE FUNCTION cstr(double precision) RETURNS text LANGUAGE sql IMMUTABLE PARAL
 CREATE FUNCTION cstr(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT $1$$;
 CREATE FUNCTION cstr(timestamp) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
     AS $$SELECT to_char($1, 'YYYY-MM-DD HH24:MI:SS')$$;
+CREATE FUNCTION jetavg_step(numeric[], numeric) RETURNS numeric[] LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 ELSE ARRAY[$1[1] + $2, $1[2] + 1] END$$;
+CREATE FUNCTION jetavg_final(numeric[]) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS $$SELECT CASE WHEN $1[2] = 0 THEN NULL ELSE round($1[1] / $1[2], 4) END$$;
+CREATE AGGREGATE jetavg(numeric) (SFUNC = jetavg_step, STYPE = numeric[], FINALFUNC = jetavg_final,
+    INITCOND = '{0,0}');
+CREATE AGGREGATE jetavg(double precision) (SFUNC = float8_accum, STYPE = float8[], FINALFUNC = float8_avg,
+    INITCOND = '{0,0,0}');
 CREATE FUNCTION key_follows_inserts() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     top bigint;

@@ -188,6 +188,7 @@ ServerSql writeServerSql(std::string_view jetSql, bool readOnly) {
         } else if (t.kind == TokenKind::Word) {
             if (isWord(t, "like")) t.text = "ILIKE";
             else if (isWord(t, "ifnull")) t.text = "coalesce";
+            else if (isWord(t, "avg")) t.text = "jetavg";
             else spell(t.text);
         }
     }

@@ -7,6 +7,7 @@
 //   [Name], "Name"             -> Name  (the server folds it as it folds the tables' names)
 //   LIKE                       -> ILIKE (compares as SQLite's LIKE: without regard to case)
 //   IfNull(a, b)               -> coalesce(a, b)
+//   Avg(a)                     -> jetavg(a)  (the schema's: money for money, else a double)
 //   a / b                      -> a / 1::float8 / b  (a double, as Jet divides)
 // cstr is the schema's function (money without trailing zeros, numbers in their plain form).
 // The server folds unquoted names to lower case: `spellings` keeps each name as the
