@@ -50,7 +50,7 @@ protected:
     }
     void set(const std::string& name, int64_t whole) { sheet->put_Amount(name, Currency::fromInteger(whole)); }
     void setUnits(const std::string& name, int64_t units) { sheet->put_Amount(name, Currency::fromUnits(units)); }
-    std::optional<std::string> check() { return velmora::checkConsistency(*object, kind); }
+    std::optional<std::string> check() { return velmora::checkConsistency(*sheet, kind); }
 
     test::ConnectedDatabase data;
     SheetKind kind = SheetKind::Hospital;

@@ -26,8 +26,8 @@ using velmora::HostedControl;
 class ProbeScreen final : public velmora::EditScreen {
 public:
     ProbeScreen()
-        : EditScreen({"frmProba", &velmora::newEditedObject<Velmora_Business::_Sectie>, Velmora_Business::__Sectie::iid,
-                      velmora::SelectKind::Sectii, true},
+        : EditScreen({"frmProba", &velmora::newEditedObject<Velmora_Business::_Sectie>, velmora::SelectKind::Sectii,
+                      true},
                      nullptr) {
         QGroupBox* frame = addFrame(QStringLiteral("Date generale:"));
         cmbSectie = addRow(frame, QStringLiteral("Sectie"), "Quillon.MyCombo", QStringLiteral("cmbSectie"), "IdSectie");
@@ -51,8 +51,8 @@ public:
 
 protected:
     void fillCombos() override { GlobalUI::FillCombo(cmbSectie->object(), GlobalUI::session().lists().gListaSectii()); }
-    void setDefaults(com::IDispatch& object) override {
-        com::ComPtr<com::IDispatch>(&object).query<Velmora_Business::_Sectie>()->put_IdSpital(1, true);
+    void setDefaults(const velmora::EditedObject& object) override {
+        object.as<Velmora_Business::_Sectie>().put_IdSpital(1, true);
     }
     void beforeComboLoad(HostedControl&) override { ++combosPrepared; }
     void afterLoadControls() override { ++loads; }
@@ -138,7 +138,7 @@ TEST_F(EditScreenBase, RenuntaReturnsAStoredObjectToItsBackupAsOftenAsAsked) {
     EXPECT_EQ(mask(), 120);
     EXPECT_FALSE(flag("IsDirty"));  // loading the controls pushed nothing
     EXPECT_EQ(screen->cmbSectie->get("Cheie").toLong(), 3);
-    const com::ComPtr<com::IDispatch> loaded = screen->object();
+    const com::ComPtr<com::IDispatch> loaded = screen->object().dispatch();
     for (int round = 0; round < 2; ++round) {
         test::focus(screen->ctlNrSectie->widget());
         test::typeText(QStringLiteral("9"));
@@ -187,7 +187,7 @@ TEST_F(EditScreenBase, RenuntaOnANewObjectAndAdaugaStartAfreshWhereTheScreenWant
 
 TEST_F(EditScreenBase, ALoadThatFailsKeepsTheObjectOnScreen) {
     screen->ItemSelectat(2, "");
-    const com::ComPtr<com::IDispatch> shown = screen->object();
+    const com::ComPtr<com::IDispatch> shown = screen->object().dispatch();
     boxes.clear();
     test::whileLocked(database(), "BEGIN EXCLUSIVE", [&] { screen->ItemSelectat(5, ""); });
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -12,30 +12,48 @@ namespace {
 
 using velmora::FormController;
 
-// An object with the two flags the controller reads by name, as every edited business
-// object has them.
-class Flags final : public com::Dispatchable<Flags, com::IDispatch> {
+// A ward whose two flags the test sets; the controller reads nothing else of it.
+class Flags final : public com::Dispatchable<Flags, Velmora_Business::_Sectie> {
 public:
     bool isNew = true;
     bool isDirty = false;
 
     static const com::DispatchTable<Flags>& dispatchTable() {
-        static const com::DispatchTable<Flags> table{
-            {"IsNew", 1, [](Flags& self, com::Args) -> com::Variant { return self.isNew; }},
-            {"IsDirty", 2, [](Flags& self, com::Args) -> com::Variant { return self.isDirty; }},
-        };
+        static const com::DispatchTable<Flags> table{{"Nothing", 1, nullptr, nullptr, nullptr}};
         return table;
     }
+
+    bool get_IsNew() override { return isNew; }
+    void put_IsDirty(bool value) override { isDirty = value; }
+    bool get_IsDirty() override { return isDirty; }
+    bool get_IsDeleted() override { return false; }
+    int32_t get_IdSectieFiltrat() override { return -1; }
+    void put_IdSpital(int32_t, bool) override {}
+    int32_t get_IdSpital() override { return -1; }
+    void put_IdSectie(int32_t, bool) override {}
+    int32_t get_IdSectie() override { return -1; }
+    void put_CodSectie(const std::string&) override {}
+    std::string get_CodSectie() override { return {}; }
+    void put_NrSectie(int32_t, bool) override {}
+    int32_t get_NrSectie() override { return 0; }
+    void Clear() override {}
+    void ReSetBrokenRule(bool) override {}
+    bool get_IsValid() override { return true; }
+    com::ComPtr<Velmora_Business::_BrokenRules> get_Errors() override { return {}; }
+    void Delete() override {}
+    void UnDelete() override {}
+    bool Save(bool) override { return true; }
+    bool Load(int32_t) override { return true; }
+    com::ComPtr<Velmora_Business::_Sectii> LoadList(const std::string&) override { return {}; }
+    com::ComPtr<Velmora_Business::_Sectie> CopyMe() override { return {}; }
+    std::string GetListaComboSectii(const std::string&, const std::string&) override { return {}; }
+    std::string GetListaComboSectiiFiltrat(int32_t, const std::string&, const std::string&) override { return {}; }
+    void GetInfoSectieFiltrat(int32_t, int32_t&, int32_t&, int32_t&) override {}
 };
 
-// An object that has neither flag.
-class Plain final : public com::Dispatchable<Plain, com::IDispatch> {
-public:
-    static const com::DispatchTable<Plain>& dispatchTable() {
-        static const com::DispatchTable<Plain> table{{"Nothing", 1, nullptr, nullptr, nullptr}};
-        return table;
-    }
-};
+velmora::EditedObject edited(const com::ComPtr<Flags>& flags) {
+    return velmora::EditedObject(com::ComPtr<Velmora_Business::_Sectie>(flags));
+}
 
 struct EditForm {
     QWidget form;
@@ -87,13 +105,13 @@ TEST(FormController, ButtonBarTextsAndAllSixShownOnActivate) {
 TEST(FormController, MasksFollowTheObjectsFlags) {
     EditForm edit;
     auto object = com::make<Flags>();
-    edit.controller.AttachObject(object);
+    edit.controller.AttachObject(edited(object));
     edit.controller.Activate();
     EXPECT_EQ(edit.controller.ButoaneVisibile(), 72);  // new and clean: Cauta..., Iesire
     EXPECT_EQ(edit.enabledMask(), 72);
 
     object->isDirty = true;  // the first change of a field
-    edit.controller.DirtyHandler(object);
+    edit.controller.DirtyHandler(edited(object));
     EXPECT_EQ(edit.controller.ButoaneVisibile(), 6);  // Salveaza, Renunta; even Iesire waits
     EXPECT_EQ(edit.enabledMask(), 6);
 
@@ -103,33 +121,33 @@ TEST(FormController, MasksFollowTheObjectsFlags) {
     EXPECT_EQ(edit.enabledMask(), 120);
 
     object->isDirty = true;  // an existing object changed
-    edit.controller.DirtyHandler(object);
+    edit.controller.DirtyHandler(edited(object));
     EXPECT_EQ(edit.enabledMask(), 6);
 
     auto loaded = com::make<Flags>();
     loaded->isNew = false;
-    edit.controller.LoadObiectIsOk(loaded);  // the controller now reads the new object
+    edit.controller.LoadObiectIsOk(edited(loaded));  // the controller now reads the new object
     EXPECT_EQ(edit.enabledMask(), 120);
-    edit.controller.AdaugaObiectIsOk(com::make<Flags>());
+    edit.controller.AdaugaObiectIsOk(edited(com::make<Flags>()));
     EXPECT_EQ(edit.enabledMask(), 72);
-    edit.controller.RenuntaObiectIsOk(loaded);
+    edit.controller.RenuntaObiectIsOk(edited(loaded));
     EXPECT_EQ(edit.enabledMask(), 120);
 }
 
-TEST(FormController, UnreadableFlagsCountAsNewAndClean) {
+TEST(FormController, NoObjectCountsAsNewAndClean) {
     EditForm edit;
     edit.controller.Activate();  // no object attached
     EXPECT_EQ(edit.enabledMask(), 72);
 
     auto object = com::make<Flags>();
     object->isNew = false;
-    edit.controller.LoadObiectIsOk(object);
+    edit.controller.LoadObiectIsOk(edited(object));
     EXPECT_EQ(edit.enabledMask(), 120);
-    edit.controller.DeAttachObject(object);
+    edit.controller.DeAttachObject(edited(object));
     edit.controller.SaveObiectIsOk();
     EXPECT_EQ(edit.enabledMask(), 72);
 
-    edit.controller.LoadObiectIsOk(com::make<Plain>());
+    edit.controller.LoadObiectIsOk(velmora::EditedObject());  // an empty one
     EXPECT_EQ(edit.controller.ButoaneVisibile(), 72);
 }
 
@@ -141,12 +159,12 @@ TEST(FormController, ABarWithFewerButtonsOrAGoneFormDoesNotFail) {
     controller.AttachForm(&form);
     auto object = com::make<Flags>();
     object->isDirty = true;
-    controller.AttachObject(object);
+    controller.AttachObject(edited(object));
     controller.Activate();
     EXPECT_TRUE(bar.cmdButton[0]->isEnabled());
     EXPECT_TRUE(bar.cmdButton[1]->isEnabled());
     controller.DeAttachForm(&form);
-    controller.DirtyHandler(object);  // a register object: no field to lock, form or not
+    controller.DirtyHandler(edited(object));  // a register object: no field to lock, form or not
     EXPECT_EQ(controller.ButoaneVisibile(), 6);
 }
 

@@ -66,10 +66,10 @@ TEST(BusinessServices, EachClassIsCreatedThroughItsInterface) {
     EXPECT_TRUE(velmora::newObject<vb::_Perioada>());
     EXPECT_TRUE(velmora::newObject<vb::_Raport>());
     EXPECT_TRUE(velmora::newObject<vb::_Export>());
-    EXPECT_EQ(velmora::typeNameOf(*velmora::newObject<vb::_Spital>()), "Spital");
-    EXPECT_EQ(velmora::typeNameOf(*velmora::newObject<vb::_Sectie>()), "Sectie");
-    EXPECT_EQ(velmora::typeNameOf(*velmora::newObject<vb::_CostSpital>()), "CostSpital");
-    EXPECT_EQ(velmora::typeNameOf(*velmora::newObject<vb::_CostSectie>()), "CostSectie");
+    EXPECT_EQ(test::editedClassOf(*velmora::newObject<vb::_Spital>()), "Spital");
+    EXPECT_EQ(test::editedClassOf(*velmora::newObject<vb::_Sectie>()), "Sectie");
+    EXPECT_EQ(test::editedClassOf(*velmora::newObject<vb::_CostSpital>()), "CostSpital");
+    EXPECT_EQ(test::editedClassOf(*velmora::newObject<vb::_CostSectie>()), "CostSectie");
 }
 
 class EditedObjects : public ::testing::Test {
@@ -85,14 +85,14 @@ TEST_F(EditedObjects, EachKeepsItsClassThroughFlagsAndCopies) {
                                             std::pair{"CostSectie", &velmora::newEditedObject<vb::_CostSectie>}}) {
         const velmora::EditedObject object = create();
         ASSERT_TRUE(object) << className;
-        EXPECT_EQ(velmora::typeNameOf(*object.dispatch()), className);
+        EXPECT_EQ(test::editedClassOf(*object.dispatch()), className);
         EXPECT_TRUE(object.isNew()) << className;
         EXPECT_FALSE(object.isDirty()) << className;
         object.setDirty(true);
         EXPECT_TRUE(com::getProperty(*object.dispatch(), "IsDirty").toBool()) << className;
         const velmora::EditedObject copy = object.copy();
         EXPECT_NE(copy.dispatch().get(), object.dispatch().get()) << className;
-        EXPECT_EQ(velmora::typeNameOf(*copy.dispatch()), className);
+        EXPECT_EQ(test::editedClassOf(*copy.dispatch()), className);
         EXPECT_TRUE(object.errors()) << className;
     }
     EXPECT_EQ(velmora::newEditedObject<vb::_Spital>().errors()->get_Count(), 2);  // both rules of a new hospital

@@ -298,7 +298,8 @@ TEST_F(StartUp, ADataFolderOnANetworkFileSystemIsRefusedAtLogin) {
     const auto database = test::readText(data / test::kDatabase);
     const auto files = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(data.path())) names.push_back(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+            names.push_back(entry.path().string());
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -569,8 +570,9 @@ struct CostSheetForm {
 TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
     {
         CostSheetForm hospital;
-        const auto sheet = test::newBusinessObject("CostSpital");
-        EXPECT_EQ(velmora::typeNameOf(*sheet), "CostSpital");
+        const auto object = test::newBusinessObject("CostSpital");
+        EXPECT_EQ(test::editedClassOf(*object), "CostSpital");
+        const velmora::EditedObject sheet(object.query<Velmora_Business::_CostSpital>());
         hospital.controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Hospital));
         hospital.controller.AttachObject(sheet);
         hospital.controller.Activate();
@@ -581,7 +583,7 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
     }
     {
         CostSheetForm ward;
-        const auto sheet = test::newBusinessObject("CostSectie");
+        const velmora::EditedObject sheet(test::newBusinessObject("CostSectie").query<Velmora_Business::_CostSectie>());
         ward.controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Ward));
         ward.controller.AttachObject(sheet);
         ward.controller.Activate();
@@ -590,8 +592,8 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
     {
         CostSheetForm registerForm;
         const auto hospital = test::newBusinessObject("Spital");
-        EXPECT_EQ(velmora::typeNameOf(*hospital), "Spital");
-        registerForm.controller.AttachObject(hospital);
+        EXPECT_EQ(test::editedClassOf(*hospital), "Spital");
+        registerForm.controller.AttachObject(velmora::EditedObject(hospital.query<Velmora_Business::_Spital>()));
         registerForm.controller.Activate();
         EXPECT_TRUE(registerForm.locked().empty());
         EXPECT_EQ(registerForm.controller.ButoaneVisibile(), 72);  // a new, blank hospital
@@ -601,7 +603,8 @@ TEST(EditFormController, LocksTheFieldsTheCostSheetComputes) {
         velmora::FormController controller;
         controller.AttachForm(&bare);
         controller.setLockedFields(velmora::lockedControls(Velmora_Business::SheetKind::Hospital));
-        controller.AttachObject(test::newBusinessObject("CostSpital"));
+        controller.AttachObject(
+            velmora::EditedObject(test::newBusinessObject("CostSpital").query<Velmora_Business::_CostSpital>()));
         EXPECT_THROW(controller.Activate(), com::Error);
     }
 }

@@ -2,6 +2,9 @@
 
 #include "../support/mkdata.h"
 #include "com/server.h"
+#include "typelib/business/CostSheets.h"
+#include "typelib/business/Sectie.h"
+#include "typelib/business/Spital.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +15,16 @@
 #include <stdexcept>
 
 namespace test {
+
+std::string editedClassOf(com::IDispatch& object) {
+    namespace vb = Velmora_Business;
+    const com::ComPtr<com::IDispatch> held(&object);
+    if (held.query<vb::_CostSpital>()) return std::string(vb::classNameOf<vb::_CostSpital>());
+    if (held.query<vb::_CostSectie>()) return std::string(vb::classNameOf<vb::_CostSectie>());
+    if (held.query<vb::_Spital>()) return std::string(vb::classNameOf<vb::_Spital>());
+    if (held.query<vb::_Sectie>()) return std::string(vb::classNameOf<vb::_Sectie>());
+    return {};
+}
 
 com::ComPtr<com::IDispatch> newBusinessObject(std::string_view className) {
     return com::CreateObject("Velmora_Business." + std::string(className));

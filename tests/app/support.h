@@ -20,6 +20,9 @@ namespace test {
 // A new object of the business library's class of that name ("CostSpital"), late-bound, by
 // the ProgID a late-bound client spells: "Velmora_Business." and the name.
 com::ComPtr<com::IDispatch> newBusinessObject(std::string_view className);
+// The class of an edited business object ("Spital", "CostSpital", ...) by the interfaces it
+// answers for; "" for an object of another kind.
+std::string editedClassOf(com::IDispatch& object);
 
 // Routes every message box to the test while it lives: records each request and answers
 // from a script (OK, or "Nu" for a Yes/No box, once the script runs out).

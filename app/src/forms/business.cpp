@@ -37,13 +37,4 @@ std::optional<std::string> hospitalCode(int32_t idSpital, int32_t idJudet) {
 
 std::string hospitalList(int32_t idJudet) { return newObject<vb::_Spital>()->GetListaComboSpitale(idJudet, "&", "|"); }
 
-std::string typeNameOf(com::IDispatch& object) {
-    const com::ComPtr<com::IDispatch> held(&object);
-    if (held.query<vb::_CostSpital>()) return std::string(vb::classNameOf<vb::_CostSpital>());
-    if (held.query<vb::_CostSectie>()) return std::string(vb::classNameOf<vb::_CostSectie>());
-    if (held.query<vb::_Spital>()) return std::string(vb::classNameOf<vb::_Spital>());
-    if (held.query<vb::_Sectie>()) return std::string(vb::classNameOf<vb::_Sectie>());
-    return {};
-}
-
 }  // namespace velmora

@@ -36,14 +36,6 @@ EditedObject newEditedObject() {
     return EditedObject(newObject<I>());
 }
 
-// The object seen through the interface I; raises 13 when it does not answer for I.
-template <class I>
-com::ComPtr<I> typedAs(com::IDispatch& object) {
-    com::ComPtr<I> typed = com::ComPtr<com::IDispatch>(&object).query<I>();
-    if (!typed) com::raise(com::errc::TypeMismatch, "Velmora", "Obiectul nu este de tipul asteptat.");
-    return typed;
-}
-
 // The value of a property that may be an object with a default member (as the
 // connection's Properties("Data Source") is).
 com::Variant valueOf(const com::Variant& item);
@@ -61,9 +53,5 @@ std::optional<std::string> hospitalCode(int32_t idSpital, int32_t idJudet = -1);
 
 // The lookup-list string of a county's hospitals ("id&code---name|...").
 std::string hospitalList(int32_t idJudet);
-
-// The class name of a business object ("Spital", "CostSpital", ...), found by the
-// interfaces it answers for; "" for an object of another kind.
-std::string typeNameOf(com::IDispatch& object);
 
 }  // namespace velmora

@@ -14,8 +14,31 @@ EditedObject::EditedObject(com::ComPtr<vb::_CostSectie> object) : held_(object),
 // Runs the call on the held interface; no object raises 91.
 template <class Call>
 decltype(auto) EditedObject::visit(Call&& call) const {
-    if (!dispatch_) com::raise(com::errc::ObjectNotSet, "Velmora", "Obiectul editat nu este setat.");
+    if (!dispatch_) raiseNot(true);
     return std::visit([&call](const auto& object) -> decltype(auto) { return call(object); }, held_);
+}
+
+com::IDispatch& EditedObject::operator*() const {
+    if (!dispatch_) raiseNot(true);
+    return *dispatch_;
+}
+
+void EditedObject::raiseNot(bool none) {
+    if (none) com::raise(com::errc::ObjectNotSet, "Velmora", "Obiectul editat nu este setat.");
+    com::raise(com::errc::TypeMismatch, "Velmora", "Obiectul nu este de tipul asteptat.");
+}
+
+vb::_CostSheet& EditedObject::costSheet() const {
+    if (const auto* hospital = std::get_if<com::ComPtr<vb::_CostSpital>>(&held_); hospital && *hospital)
+        return **hospital;
+    return as<vb::_CostSectie>();
+}
+
+com::Guid EditedObject::eventsIid() const {
+    return visit([](const auto& object) {
+        using Interface = std::remove_pointer_t<decltype(object.get())>;
+        return vb::ClassOf<Interface>::Events::iid;
+    });
 }
 
 bool EditedObject::isNew() const {

@@ -1,9 +1,12 @@
 #pragma once
 // What every edited business object has (the hospital and ward registers, the two cost
-// sheets), called through the object's own interface: the edit screens hold their object,
-// its backup copy and a freshly loaded one through this.
+// sheets), called through the object's own interface: the edit screens, their hooks and
+// the form controller hold their object, its backup copy and a freshly loaded one through
+// this, and reach the class's own members through as<I>().
 #include <cstdint>
 #include <variant>
+
+#include "com/guid.h"
 
 #include "com/dispatch.h"
 #include "typelib/business/BrokenRules.h"
@@ -23,9 +26,25 @@ public:
     explicit EditedObject(com::ComPtr<Velmora_Business::_CostSectie> object);
 
     // The object itself, for what reaches it late-bound or by another interface (the row
-    // model, its events, the controller); empty when there is none.
+    // model, its events); empty when there is none.
     const com::ComPtr<com::IDispatch>& dispatch() const { return dispatch_; }
     explicit operator bool() const { return static_cast<bool>(dispatch_); }
+    // The object late-bound, as through a pointer to it; no object raises 91.
+    com::IDispatch& operator*() const;
+    com::IDispatch* get() const { return dispatch_.get(); }
+
+    // The object through its own interface I (_Spital, _Sectie, _CostSpital, _CostSectie);
+    // raises 91 when there is none, 13 when it is of another class.
+    template <class I>
+    I& as() const {
+        const auto* held = std::get_if<com::ComPtr<I>>(&held_);
+        if (!held || !*held) raiseNot(!dispatch_);
+        return **held;
+    }
+    // A cost sheet through the members both sheets share; raises as as() does.
+    Velmora_Business::_CostSheet& costSheet() const;
+    // The event interface of the object's class, as its class trait names it.
+    com::Guid eventsIid() const;
 
     bool isNew() const;
     bool isDirty() const;
@@ -42,6 +61,7 @@ public:
     com::ComPtr<com::IDispatch> loadList(const std::string& where) const;
 
 private:
+    [[noreturn]] static void raiseNot(bool none);
     using Held = std::variant<com::ComPtr<Velmora_Business::_Spital>, com::ComPtr<Velmora_Business::_Sectie>,
                               com::ComPtr<Velmora_Business::_CostSpital>, com::ComPtr<Velmora_Business::_CostSectie>>;
     template <class Call>

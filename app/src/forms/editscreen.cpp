@@ -48,7 +48,7 @@ EditScreen::~EditScreen() {
     // Form unload: the controls that die with the screen must not push into it.
     unloading_ = true;
     for (HostedControl* control : findChildren<HostedControl*>()) disconnect(control, nullptr, this, nullptr);
-    controller_.DeAttachObject(object_.dispatch());
+    controller_.DeAttachObject(object_);
     controller_.DeAttachForm(this);
     dirtyEvents_.disconnect();
     backup_ = {};
@@ -162,9 +162,9 @@ void EditScreen::formLoad() {
     controller_.SeteazaButoane(buttons);
     installObject(kind_.newObject());
     fillCombos();
-    setDefaults(*object_.dispatch());
+    setDefaults(object_);
     backup_ = object_.copy();
-    controller_.AttachObject(object_.dispatch());
+    controller_.AttachObject(object_);
     LoadControls();
     updateBar([this] { controller_.Activate(); });
     // The keys start where they start on a new entry; a screen that names no such place
@@ -193,14 +193,14 @@ void EditScreen::installObject(EditedObject object) {
     auto sink = com::make<com::EventSink>();
     sink->on(Velmora_Business::EditedEvents::OnDirty,
              [this](com::Args args) { onDirty(!args.empty() && args[0].toBool()); });
-    dirtyEvents_ = com::EventConnection(*object_.dispatch(), kind_.eventsIid, com::ComPtr<com::IDispatch>(sink));
+    dirtyEvents_ = com::EventConnection(*object_, object_.eventsIid(), com::ComPtr<com::IDispatch>(sink));
 }
 
 void EditScreen::onDirty(bool isDirty) {
     if (unloading_) return;
     try {
         if (isDirty && !object_.isDirty()) object_.setDirty(true);
-        updateBar([this] { controller_.DirtyHandler(object_.dispatch()); });
+        updateBar([this] { controller_.DirtyHandler(object_); });
     } catch (const std::exception& e) {
         report("OnDirty", e);
     }
@@ -355,14 +355,14 @@ void EditScreen::renunta() {
     const bool isNew = object_.isNew();
     if (isNew) {
         object_.clear();
-        setDefaults(*object_.dispatch());
+        setDefaults(object_);
         backup_ = object_.copy();
     } else {
         // A copy of the backup, so that the backup itself stays for the next "Renunta".
         installObject(backup_.copy());
     }
     LoadControls();
-    updateBar([this] { controller_.RenuntaObiectIsOk(object_.dispatch()); });
+    updateBar([this] { controller_.RenuntaObiectIsOk(object_); });
     focusAfterRenunta(isNew);
 }
 
@@ -376,10 +376,10 @@ void EditScreen::cauta() {
 
 void EditScreen::adauga() {
     object_.clear();
-    setDefaults(*object_.dispatch());
+    setDefaults(object_);
     backup_ = object_.copy();
     LoadControls();
-    updateBar([this] { controller_.AdaugaObiectIsOk(object_.dispatch()); });
+    updateBar([this] { controller_.AdaugaObiectIsOk(object_); });
     focusAfterNewEntry();
 }
 
@@ -402,7 +402,7 @@ void EditScreen::restoreBackup() {
     try {
         installObject(backup_.copy());
         LoadControls();
-        updateBar([this] { controller_.RenuntaObiectIsOk(object_.dispatch()); });
+        updateBar([this] { controller_.RenuntaObiectIsOk(object_); });
     } catch (const std::exception& e) {
         report("cmdButton_Click", e);
     }
@@ -420,12 +420,12 @@ void EditScreen::ItemSelectat(int32_t itemId, const std::string&) {
         EditedObject loaded = kind_.newObject();
         loaded.load(itemId);
         EditedObject copy = loaded.copy();
-        controller_.DeAttachObject(object_.dispatch());
+        controller_.DeAttachObject(object_);
         installObject(std::move(loaded));
-        controller_.AttachObject(object_.dispatch());
+        controller_.AttachObject(object_);
         backup_ = std::move(copy);
         LoadControls();
-        updateBar([this] { controller_.LoadObiectIsOk(object_.dispatch()); });
+        updateBar([this] { controller_.LoadObiectIsOk(object_); });
     } catch (const std::exception& e) {
         report("ItemSelectat", e);
     }

@@ -20,7 +20,6 @@
 
 #include "com/dispatch.h"
 #include "com/events.h"
-#include "com/guid.h"
 #include "forms/editedobject.h"
 #include "forms/formcontroller.h"
 #include "forms/selectkind.h"
@@ -37,7 +36,6 @@ class HostedControl;
 struct EditScreenKind {
     std::string module;           // the module label of its error reports ("frmSectii")
     EditedObject (*newObject)();  // a new object of the class it edits (newEditedObject<_Sectie>)
-    com::Guid eventsIid;          // that class's event interface (OnDirty)
     SelectKind tipSelect{};       // the selection dialog's kind behind "Cauta..."
     bool adaugaDialog = false;    // button 3 reads "Adauga..." instead of "Adauga"
 };
@@ -59,9 +57,9 @@ public:
     ~EditScreen() override;
 
     // The current object; the row model and the flags are always read from it.
-    const com::ComPtr<com::IDispatch>& object() const { return object_.dispatch(); }
+    const EditedObject& object() const { return object_; }
     // The copy "Renunta" returns a stored object to.
-    const com::ComPtr<com::IDispatch>& backup() const { return backup_.dispatch(); }
+    const EditedObject& backup() const { return backup_; }
     // The current object seen through the row model. Raises 91 when there is none.
     Gravlin::ModelLinie& model() const;
     FormController& controller() { return controller_; }
@@ -125,12 +123,12 @@ protected:
     // Fills the screen's combos from the session's lists (form load).
     virtual void fillCombos() {}
     // Gives a new or cleared object the screen's defaults without making it dirty.
-    virtual void setDefaults(com::IDispatch& object) { (void)object; }
+    virtual void setDefaults(const EditedObject& object) { (void)object; }
     // "Sterge". The default asks for confirmation, deletes and saves, then runs the
     // "Adauga" path; a delete that fails returns the screen to the backup.
     virtual void Sterge();
     // Posts the screen's own rules into the object's Errors before they are listed.
-    virtual void checkOwnRules(com::IDispatch& errors) { (void)errors; }
+    virtual void checkOwnRules(Velmora_Business::_BrokenRules& errors) { (void)errors; }
     // Runs before a combo takes its key in LoadControls (a combo may need one more row).
     virtual void beforeComboLoad(HostedControl& combo) { (void)combo; }
     // Runs at the end of LoadControls, still while loading.

@@ -30,16 +30,6 @@ constexpr std::array<ButtonText, kButtonCount> kButtonTexts{{
     {"Iesire", "Inchide macheta curenta."},
 }};
 
-// A flag of the object read late-bound; nullopt when it cannot be read.
-std::optional<bool> flagOf(const com::ComPtr<com::IDispatch>& object, std::string_view name) {
-    if (!object) return std::nullopt;
-    try {
-        return com::getProperty(*object, name).toBool();
-    } catch (const com::Error&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 ButtonBar createButtonBar(QWidget* parent, bool adaugaDialog) {
@@ -59,9 +49,9 @@ ButtonBar createButtonBar(QWidget* parent, bool adaugaDialog) {
     return bar;
 }
 
-void FormController::AttachObject(com::ComPtr<com::IDispatch> rObiect) { moObject = std::move(rObiect); }
+void FormController::AttachObject(EditedObject rObiect) { moObject = std::move(rObiect); }
 
-void FormController::DeAttachObject(const com::ComPtr<com::IDispatch>&) { moObject.reset(); }
+void FormController::DeAttachObject(const EditedObject&) { moObject = {}; }
 
 void FormController::AttachForm(QWidget* vForm) { moForm = vForm; }
 
@@ -84,17 +74,17 @@ void FormController::SaveObiectIsOk() {
     LockTotalFields();
 }
 
-void FormController::holdAndRefresh(com::ComPtr<com::IDispatch> object) {
+void FormController::holdAndRefresh(EditedObject object) {
     moObject = std::move(object);
     ComputeButtonState();
     LockTotalFields();
 }
 
-void FormController::RenuntaObiectIsOk(com::ComPtr<com::IDispatch> rObiect) { holdAndRefresh(std::move(rObiect)); }
-void FormController::LoadObiectIsOk(com::ComPtr<com::IDispatch> rObiect) { holdAndRefresh(std::move(rObiect)); }
-void FormController::AdaugaObiectIsOk(com::ComPtr<com::IDispatch> rObiect) { holdAndRefresh(std::move(rObiect)); }
+void FormController::RenuntaObiectIsOk(EditedObject rObiect) { holdAndRefresh(std::move(rObiect)); }
+void FormController::LoadObiectIsOk(EditedObject rObiect) { holdAndRefresh(std::move(rObiect)); }
+void FormController::AdaugaObiectIsOk(EditedObject rObiect) { holdAndRefresh(std::move(rObiect)); }
 
-void FormController::DirtyHandler(const com::ComPtr<com::IDispatch>&) {
+void FormController::DirtyHandler(const EditedObject&) {
     ComputeButtonState();
     LockTotalFields();
 }
@@ -104,10 +94,9 @@ int32_t FormController::ButoaneToate() const { return kAllButtons; }
 int32_t FormController::ButoaneVisibile() const { return mlButtonMask; }
 
 void FormController::ComputeButtonState() {
-    // A flag that cannot be read counts as a new, clean object: the bar then offers only
-    // "Cauta..." and "Iesire".
-    const bool isNew = flagOf(moObject, "IsNew").value_or(true);
-    const bool isDirty = flagOf(moObject, "IsDirty").value_or(false);
+    // No object counts as a new, clean one: the bar then offers only "Cauta..." and "Iesire".
+    const bool isNew = !moObject || moObject.isNew();
+    const bool isDirty = moObject && moObject.isDirty();
     int32_t enabled = 0;
     if (isDirty) enabled = bit(Buton::Salveaza) | bit(Buton::Renunta);
     else if (isNew) enabled = bit(Buton::Cauta) | bit(Buton::Iesire);

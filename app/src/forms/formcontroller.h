@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "com/dispatch.h"
+#include "forms/editedobject.h"
 
 class QAbstractButton;
 class QPushButton;
@@ -42,17 +42,17 @@ ButtonBar createButtonBar(QWidget* parent, bool adaugaDialog = false);
 
 class FormController final : public iControllerButoane {
 public:
-    void AttachObject(com::ComPtr<com::IDispatch> rObiect);
-    void DeAttachObject(const com::ComPtr<com::IDispatch>& rObiect);
+    void AttachObject(EditedObject rObiect);
+    void DeAttachObject(const EditedObject& rObiect);
     void AttachForm(QWidget* vForm);
     void DeAttachForm(QWidget* vForm);
     void SeteazaButoane(const QList<QAbstractButton*>& vButtonCollection);
     void Activate();
     void SaveObiectIsOk();
-    void RenuntaObiectIsOk(com::ComPtr<com::IDispatch> rObiect);
-    void LoadObiectIsOk(com::ComPtr<com::IDispatch> rObiect);
-    void AdaugaObiectIsOk(com::ComPtr<com::IDispatch> rObiect);
-    void DirtyHandler(const com::ComPtr<com::IDispatch>& rObiect);
+    void RenuntaObiectIsOk(EditedObject rObiect);
+    void LoadObiectIsOk(EditedObject rObiect);
+    void AdaugaObiectIsOk(EditedObject rObiect);
+    void DirtyHandler(const EditedObject& rObiect);
     // The controls of the form shown locked while an object is attached (none by default).
     void setLockedFields(std::vector<QString> names) { lockedFields_ = std::move(names); }
 
@@ -64,11 +64,11 @@ private:
     void ApplyEnabled();
     void ComputeButtonState();
     void LockTotalFields();
-    void holdAndRefresh(com::ComPtr<com::IDispatch> object);
+    void holdAndRefresh(EditedObject object);
 
     QList<QPointer<QAbstractButton>> mcolButtons;
     QPointer<QWidget> moForm;
-    com::ComPtr<com::IDispatch> moObject;
+    EditedObject moObject;
     int32_t mlButtonMask = 0;
     std::vector<QString> lockedFields_;
 };

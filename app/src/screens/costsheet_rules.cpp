@@ -4,7 +4,6 @@
 
 #include "com/currency.h"
 #include "com/error.h"
-#include "forms/business.h"
 #include "forms/editscreen.h"
 #include "typelib/business/CostSheets.h"
 
@@ -90,18 +89,16 @@ std::span<const ConsistencyRule> consistencyRules(SheetKind kind) {
     return std::span<const ConsistencyRule>(kRules).first(vb::sumsGroup(kind, vb::AmountGroup::C23) ? 8 : 9);
 }
 
-void postConsistencyRules(com::IDispatch& object, SheetKind kind) {
-    const com::ComPtr<_CostSheet> sheet = com::ComPtr<com::IDispatch>(&object).query<_CostSheet>();
-    if (!sheet) com::raise(com::errc::TypeMismatch, "ValidateObject", "Obiectul nu este o fisa de costuri.");
-    const com::ComPtr<Velmora_Business::_BrokenRules> errors = sheet->get_Errors();
+void postConsistencyRules(_CostSheet& sheet, SheetKind kind) {
+    const com::ComPtr<Velmora_Business::_BrokenRules> errors = sheet.get_Errors();
     if (!errors) com::raise(com::errc::ObjectNotSet, "ValidateObject", "Fisa nu are lista de erori.");
     const auto rules = consistencyRules(kind);
-    for (std::size_t i = 0; i < rules.size(); ++i) errors->RuleBroken(std::string(rules[i].message), !holds(i, *sheet));
+    for (std::size_t i = 0; i < rules.size(); ++i) errors->RuleBroken(std::string(rules[i].message), !holds(i, sheet));
 }
 
-std::optional<std::string> checkConsistency(com::IDispatch& object, SheetKind kind) {
-    postConsistencyRules(object, kind);
-    const com::ComPtr<Velmora_Business::_BrokenRules> errors = typedAs<_CostSheet>(object)->get_Errors();
+std::optional<std::string> checkConsistency(_CostSheet& sheet, SheetKind kind) {
+    postConsistencyRules(sheet, kind);
+    const com::ComPtr<Velmora_Business::_BrokenRules> errors = sheet.get_Errors();
     return brokenRulesText(*errors);
 }
 

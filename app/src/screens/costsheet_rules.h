@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "com/dispatch.h"
 #include "screens/costsheet_layout.h"
+#include "typelib/business/CostSheets.h"
 
 namespace velmora {
 
@@ -25,9 +25,9 @@ std::span<const ConsistencyRule> consistencyRules(SheetKind kind);
 // (a rule that holds leaves the list, one that fails enters it once). A sum beyond the
 // currency range, or a figure that cannot be read, raises com::Error; the rules run
 // before it have been recorded.
-void postConsistencyRules(com::IDispatch& sheet, SheetKind kind);
+void postConsistencyRules(Velmora_Business::_CostSheet& sheet, SheetKind kind);
 
 // postConsistencyRules, then the box text of the sheet's broken rules (brokenRulesText).
-std::optional<std::string> checkConsistency(com::IDispatch& sheet, SheetKind kind);
+std::optional<std::string> checkConsistency(Velmora_Business::_CostSheet& sheet, SheetKind kind);
 
 }  // namespace velmora

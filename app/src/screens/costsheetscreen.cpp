@@ -99,7 +99,9 @@ HostedControl* CostSheetScreen::controlNamed(const QString& name) const {
     return found == layout_.byName.end() ? nullptr : found->second;
 }
 
-void CostSheetScreen::checkOwnRules(com::IDispatch&) { postConsistencyRules(*object(), sheetKind_); }
+void CostSheetScreen::checkOwnRules(Velmora_Business::_BrokenRules&) {
+    postConsistencyRules(object().costSheet(), sheetKind_);
+}
 
 void CostSheetScreen::beforeFieldPushed(HostedControl& field, const com::Variant& value) {
     if (field.isCombo()) return;

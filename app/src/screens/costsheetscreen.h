@@ -32,7 +32,7 @@ protected:
     void fillKeys(const std::string& list);
 
     HostedControl* controlNamed(const QString& name) const override;
-    void checkOwnRules(com::IDispatch& errors) override;
+    void checkOwnRules(Velmora_Business::_BrokenRules& errors) override;
     void beforeFieldPushed(HostedControl& control, const com::Variant& value) override;
     void afterFieldPushed(HostedControl& control) override;
     void afterLoadControls() override;

@@ -9,8 +9,7 @@ namespace velmora {
 
 frmCostSectie::frmCostSectie(QWidget* parent)
     : CostSheetScreen(SheetKind::Ward,
-                      {"frmCostSectie", &newEditedObject<Velmora_Business::_CostSectie>,
-                       Velmora_Business::__CostSectie::iid, SelectKind::CostSectie, false},
+                      {"frmCostSectie", &newEditedObject<Velmora_Business::_CostSectie>, SelectKind::CostSectie, false},
                       parent) {
     formLoad();
 }

@@ -11,8 +11,7 @@ namespace velmora {
 
 frmCostSpital::frmCostSpital(QWidget* parent)
     : CostSheetScreen(SheetKind::Hospital,
-                      {"frmCostSpital", &newEditedObject<Velmora_Business::_CostSpital>,
-                       Velmora_Business::__CostSpital::iid, SelectKind::CostSpital, false},
+                      {"frmCostSpital", &newEditedObject<Velmora_Business::_CostSpital>, SelectKind::CostSpital, false},
                       parent) {
     formLoad();
 }
@@ -22,15 +21,15 @@ void frmCostSpital::fillCombos() {
     fillKeys(GlobalUI::session().lists().gListaSpitale());  // the hospitals of the configured county
 }
 
-void frmCostSpital::setDefaults(com::IDispatch& object) {
-    typedAs<Velmora_Business::_CostSpital>(object)->put_IdSpital(GlobalUI::session().config().gIdSpital(), true);
+void frmCostSpital::setDefaults(const EditedObject& object) {
+    object.as<Velmora_Business::_CostSpital>().put_IdSpital(GlobalUI::session().config().gIdSpital(), true);
 }
 
 // With no county configured the session's hospital list is empty: the combo gets the
 // sheet's own hospital as a row of its own, once.
 void frmCostSpital::beforeComboLoad(HostedControl& combo) {
     if (combo.objectName() != QLatin1String("cmbSpital") || GlobalUI::session().config().gIdJudet() != -1) return;
-    const int32_t idSpital = typedAs<Velmora_Business::_CostSpital>(*object())->get_IdSpital();
+    const int32_t idSpital = object().as<Velmora_Business::_CostSpital>().get_IdSpital();
     if (idSpital == -1) return;
     const com::ComPtr<Velmora_Business::_Spital> spital = newObject<Velmora_Business::_Spital>();
     spital->Load(idSpital);

@@ -14,7 +14,7 @@ public:
 protected:
     void fillCombos() override;
     // SetDefaultSpital: the configured hospital, without making the sheet dirty.
-    void setDefaults(com::IDispatch& object) override;
+    void setDefaults(const EditedObject& object) override;
     void beforeComboLoad(HostedControl& combo) override;
     void focusAfterNewEntry() override;
 };

@@ -17,8 +17,7 @@ namespace {
 namespace color = quillon::color;
 
 EditScreenKind screenKind() {
-    return {"frmSectii", &newEditedObject<Velmora_Business::_Sectie>, Velmora_Business::__Sectie::iid,
-            SelectKind::Sectii, true};
+    return {"frmSectii", &newEditedObject<Velmora_Business::_Sectie>, SelectKind::Sectii, true};
 }
 
 }  // namespace
@@ -53,10 +52,8 @@ void frmSectii::fillCombos() {
 }
 
 // A new ward belongs to the configured hospital and stays clean.
-void frmSectii::setDefaults(com::IDispatch& object) {
-    const auto ward = com::ComPtr<com::IDispatch>(&object).query<Velmora_Business::_Sectie>();
-    if (!ward) com::raise(com::errc::TypeMismatch, "frmSectii", "Obiectul editat nu este o sectie.");
-    ward->put_IdSpital(GlobalUI::session().config().gIdSpital(), true);
+void frmSectii::setDefaults(const EditedObject& object) {
+    object.as<Velmora_Business::_Sectie>().put_IdSpital(GlobalUI::session().config().gIdSpital(), true);
 }
 
 void frmSectii::focusAfterNewEntry() { cmbSectie_->widget()->setFocus(Qt::OtherFocusReason); }

@@ -17,7 +17,7 @@ public:
 
 protected:
     void fillCombos() override;
-    void setDefaults(com::IDispatch& object) override;
+    void setDefaults(const EditedObject& object) override;
     // The keys start at the ward type: when the screen opens, after "Adauga...", after
     // "Renunta" and after a deletion.
     void focusAfterNewEntry() override;

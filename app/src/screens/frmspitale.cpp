@@ -16,8 +16,7 @@ namespace {
 namespace color = quillon::color;
 
 EditScreenKind screenKind() {
-    return {"frmSpitale", &newEditedObject<Velmora_Business::_Spital>, Velmora_Business::__Spital::iid,
-            SelectKind::Spitale, false};
+    return {"frmSpitale", &newEditedObject<Velmora_Business::_Spital>, SelectKind::Spitale, false};
 }
 
 void disable(HostedControl& control, int32_t backColor) {
@@ -54,8 +53,8 @@ frmSpitale::frmSpitale(QWidget* parent) : EditScreen(screenKind(), parent) {
 
 void frmSpitale::fillCombos() { refillCombo(*cmbJudet_, GlobalUI::session().lists().gListaJudete()); }
 
-void frmSpitale::setDefaults(com::IDispatch& object) {
-    typedAs<Velmora_Business::_Spital>(object)->put_IdJudet(GlobalUI::session().config().gIdJudet());
+void frmSpitale::setDefaults(const EditedObject& object) {
+    object.as<Velmora_Business::_Spital>().put_IdJudet(GlobalUI::session().config().gIdJudet());
 }
 
 void frmSpitale::Sterge() { showInfo("Stergerea unui spital nu este permisa in aceasta versiune a aplicatiei."); }

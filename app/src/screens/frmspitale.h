@@ -17,7 +17,7 @@ public:
 
 protected:
     void fillCombos() override;
-    void setDefaults(com::IDispatch& object) override;
+    void setDefaults(const EditedObject& object) override;
     void Sterge() override;
 
 private:

@@ -1,7 +1,8 @@
 #pragma once
 // How a client names a creatable class of the library: by its default interface.
 // ClassOf<_Spital> is given beside _Spital, with the class's ProgID and class id; the
-// library registers the class under them and the clients create it by them. An interface
+// library registers the class under them and the clients create it by them. An edited
+// class's trait also names its event interface (Events: __Spital). An interface
 // of no creatable class has none, so that creating an object through it does not compile.
 #include <string_view>
 

@@ -113,12 +113,14 @@ template <>
 struct ClassOf<_CostSpital> {
     static constexpr std::string_view ProgId = "Velmora_Business.CostSpital";
     static constexpr com::Guid ClassId = CLSID_CostSpital;
+    using Events = __CostSpital;
 };
 inline constexpr com::Guid CLSID_CostSectie = com::Guid::of("{CE73FFC4-575F-4BD4-9F32-0D4D3EC861BE}");
 template <>
 struct ClassOf<_CostSectie> {
     static constexpr std::string_view ProgId = "Velmora_Business.CostSectie";
     static constexpr com::Guid ClassId = CLSID_CostSectie;
+    using Events = __CostSectie;
 };
 inline constexpr com::Guid CLSID_CostSpital_S = com::Guid::of("{D15CD1EF-F4C8-46EC-8F80-7FE2B2308BE3}");
 template <>

@@ -66,6 +66,7 @@ template <>
 struct ClassOf<_Sectie> {
     static constexpr std::string_view ProgId = "Velmora_Business.Sectie";
     static constexpr com::Guid ClassId = CLSID_Sectie;
+    using Events = __Sectie;
 };
 inline constexpr com::Guid CLSID_Sectii = com::Guid::of("{1C3BFCB2-58AB-420B-9F8B-312D39356AC4}");  // not creatable
 

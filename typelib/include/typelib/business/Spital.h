@@ -61,6 +61,7 @@ template <>
 struct ClassOf<_Spital> {
     static constexpr std::string_view ProgId = "Velmora_Business.Spital";
     static constexpr com::Guid ClassId = CLSID_Spital;
+    using Events = __Spital;
 };
 inline constexpr com::Guid CLSID_Spitale = com::Guid::of("{244BC142-25B1-4976-A33D-B07432218C50}");  // not creatable
 
