@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "forms/combos.h"
 #include "forms/frmselect.h"
 #include "forms/hostedcontrol.h"
+#include "forms/screenhost.h"
 #include "errors/messages.h"
 #include "errors/errors.h"
 #include "typelib/business/EditedEvents.h"
@@ -409,8 +409,8 @@ void EditScreen::restoreBackup() {
 }
 
 void EditScreen::iesire() {
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget())) window->close();
-    else close();
+    if (ScreenHost* host = ScreenHost::of(this); host && host->closeChild(this)) return;
+    close();
 }
 
 void EditScreen::ItemSelectat(int32_t itemId, const std::string&) {

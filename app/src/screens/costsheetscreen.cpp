@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -216,16 +215,6 @@ bool CostSheetScreen::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return EditScreen::eventFilter(watched, event);
-}
-
-bool CostSheetScreen::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        // A fixed-size child window: it can be moved, minimised and closed, never resized.
-        if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            window->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
-    return EditScreen::event(event);
 }
 
 }  // namespace velmora

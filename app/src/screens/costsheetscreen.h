@@ -40,7 +40,6 @@ protected:
     // The next (or previous) field that can take the focus, across the tab pages.
     bool moveFocusOn(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void SSTab2_Click(int tab);

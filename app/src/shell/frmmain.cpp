@@ -286,6 +286,9 @@ void frmMain::openChild(std::unique_ptr<QWidget> form, QSize size) {
     QWidget* shown = form.get();
     QMdiSubWindow* window = mdiArea_->addSubWindow(form.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (shown->minimumSize() == shown->maximumSize())
+        window->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->move(0, 0);
     if (size.isValid()) window->resize(size);
     shown->show();
@@ -297,6 +300,15 @@ bool frmMain::activateChild(QWidget* form) {
         if (window->widget() != form) continue;
         if (window->isMinimized()) window->showNormal();
         mdiArea_->setActiveSubWindow(window);
+        return true;
+    }
+    return false;
+}
+
+bool frmMain::closeChild(QWidget* form) {
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        if (window->widget() != form) continue;
+        window->close();
         return true;
     }
     return false;

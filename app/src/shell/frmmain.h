@@ -54,6 +54,7 @@ public:
     // The screens' child windows, in the child-window area.
     void openChild(std::unique_ptr<QWidget> form, QSize size = {}) override;
     bool activateChild(QWidget* form) override;
+    bool closeChild(QWidget* form) override;
     QSize childAreaSize() const override;
 
     // The number of the program's loaded forms, this window included.
