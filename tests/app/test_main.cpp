@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "../support/temp_folder.h"
+#include "ado/busy_timeout.h"
 #include "com/server.h"
 #include "forms/keyboard.h"
 #include "shell/globalui.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     velmora::installWindowsKeyboard(application);
     for (const char* library : {VELMORA_BUSINESS_LIB, VELMORA_QUILLON_LIB}) com::registerLibrary(library);
+    // The screens' tests that meet a database held locked on purpose need not wait 5 s each.
+    ado::setBusyTimeout(std::chrono::milliseconds(300));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     GlobalUI::resetSession();

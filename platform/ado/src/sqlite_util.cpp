@@ -2,12 +2,25 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
+#include "ado/busy_timeout.h"
 #include "ado/error.h"
 #include "ado/file_system_kind.h"
 #include "read_guard.h"
 #include "temp_files.h"
+
+namespace ado {
+namespace {
+std::atomic<std::chrono::milliseconds::rep> busyMilliseconds{5000};
+}  // namespace
+
+void setBusyTimeout(std::chrono::milliseconds timeout) { busyMilliseconds = timeout.count(); }
+
+std::chrono::milliseconds busyTimeout() { return std::chrono::milliseconds(busyMilliseconds.load()); }
+
+}  // namespace ado
 
 namespace ado::detail {
 
@@ -107,7 +120,7 @@ DbHandle openDatabase(const fs::path& file, OpenMode mode) {
         raiseEngine(db.get(), rc, file.string());
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout().count()));
     try {
         hardenConnection(db.get());
         // Reading the schema proves the file is a database before anything writes to it.
