@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "../support/wheel.h"
 #include "costsheet_support.h"
 #include "forms/hostedcontrol.h"
+#include "typelib/business/AmountCatalogue.h"
 
 namespace {
 
@@ -50,6 +52,22 @@ const FormCase kSectie{"mnuCostSectie",
                        {{"cmbSectieFiltrat", 3}, {"cmbPerioada", 9}}};
 
 void PrintTo(const FormCase& form, std::ostream* out) { *out << form.module; }
+
+// A distinct whole figure for every field that keeps the rules: the personnel total above
+// its categories, each category above its seven lines, a total typed apart above its parts.
+int64_t figureFor(Velmora_Business::SheetKind kind, const velmora::FieldSpec& spec, std::size_t position) {
+    namespace vb = Velmora_Business;
+    const vb::AmountInfo& amount = vb::amountCatalogue[spec.amount];
+    switch (amount.line) {
+    case vb::AmountLine::PersonnelTotal: return 900000000;
+    case vb::AmountLine::CategoryTotal: return 100000000 + spec.category;
+    case vb::AmountLine::HeadCount: return 10 + spec.category;
+    case vb::AmountLine::BudgetLine: return 1000 * spec.category + static_cast<int64_t>(position);
+    default: break;
+    }
+    if (amount.role == vb::AmountRole::GroupTotal && !vb::sumsGroup(kind, amount.group)) return 999999;
+    return 5000 + static_cast<int64_t>(position) * 7;
+}
 
 class CostSheetFocus : public test::CostSheetSession, public ::testing::WithParamInterface<FormCase> {
 protected:
@@ -120,6 +138,45 @@ protected:
 
     int64_t idCost = 0;
 };
+
+// A whole sheet typed with the keyboard alone: Tab and Enter move through every field
+// that takes the focus, page by page, then Enter on "Salveaza" saves it exactly, with the
+// group totals the sheet sums.
+TEST_P(CostSheetFocus, AWholeSheetTypedWithKeysIsSavedExactly) {
+    namespace vb = Velmora_Business;
+    chooseFreeKey();
+    EXPECT_TRUE(dirty());  // a key picked by the user
+    EXPECT_EQ(mask(), 6);
+    test::pressKey(Qt::Key_Tab);
+    const vb::SheetKind kind = form->sheetKind();
+    const auto& specs = velmora::costSheetFields(kind);
+    std::map<std::string, int64_t> typed;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const auto& spec = specs[i];
+        if (spec.kind == velmora::FieldKind::GroupTotal) continue;  // locked: the keys pass it by
+        ASSERT_TRUE(test::hasFocus(field(spec.name).widget())) << "expected the focus in " << spec.name;
+        typed[spec.tag] = figureFor(kind, spec, i);
+        test::typeText(QString::number(typed[spec.tag]));
+        test::pressKey(i % 3 == 0 ? Qt::Key_Tab : i % 3 == 1 ? Qt::Key_Return : Qt::Key_Enter);
+    }
+    ASSERT_TRUE(test::hasFocus(form->cmdButton(0)));
+    test::pressKey(Qt::Key_Return);
+    ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(mask(), 120);
+
+    // The sheet sums its groups.
+    for (const auto group : vb::linkedGroups) {
+        if (!vb::sumsGroup(kind, group)) continue;
+        const vb::GroupRange range = vb::groupRange(group);
+        int64_t& total = typed[std::string(vb::amountCatalogue[range.total].name)] = 0;
+        for (std::size_t i = 0; i < range.partCount; ++i)
+            total += typed[std::string(vb::amountCatalogue[range.firstPart + i].name)];
+    }
+    for (const auto& [tag, value] : typed) {
+        EXPECT_EQ(storedUnits(tag), value * com::Currency::Scale) << tag;
+        EXPECT_EQ(shown("ctl" + tag), value) << tag;
+    }
+}
 
 TEST_P(CostSheetFocus, ATabClickedShowsItsPageAndAFigureTypedThenIsSavedInItsColumn) {
     const auto& l = form->layout();

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include <map>
 
 #include "../support/rawdb.h"
 #include "costsheet_support.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-using velmora::FieldKind;
 using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
@@ -59,37 +57,6 @@ TEST_F(CostSectieForm, OpensOnABlankSheetWithTheHospitalsWards) {
     EXPECT_EQ(sheetLong("NrSectie"), 2);
     EXPECT_TRUE(dirty());
     EXPECT_EQ(mask(), 6);
-}
-
-TEST_F(CostSectieForm, AWholeSheetTypedWithKeysIsSavedExactly) {
-    chooseWardAndPeriod(3, 9);
-    EXPECT_EQ(sheetLong("IdSpital"), 1);
-    EXPECT_EQ(sheetLong("IdSectie"), 3);
-    EXPECT_EQ(mask(), 6);
-    test::pressKey(Qt::Key_Tab);
-    const auto& specs = velmora::costSheetFields(SheetKind::Ward);
-    std::map<std::string, int64_t> typed;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const auto& spec = specs[i];
-        if (spec.kind == FieldKind::GroupTotal) continue;  // locked: the keys pass it by
-        ASSERT_TRUE(test::hasFocus(field(spec.name).widget())) << "expected the focus in " << spec.name;
-        int64_t value = 3000 + static_cast<int64_t>(i) * 11;
-        if (spec.tag == "TCP") value = 900000000;
-        else if (spec.tag.rfind("c02_", 0) == 0) value = 100000000 + spec.category;
-        else if (spec.tag == "c23") value = 999999;  // covers its four parts
-        typed[spec.tag] = value;
-        test::typeText(QString::number(value));
-        test::pressKey(i % 3 ? Qt::Key_Tab : Qt::Key_Enter);
-    }
-    ASSERT_TRUE(test::hasFocus(form->cmdButton(0)));
-    test::pressKey(Qt::Key_Return);
-    ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
-    typed["c24"] = typed["c25"] = 0;
-    for (int i = 1; i <= 7; ++i) typed["c24"] += typed["c24_0" + std::to_string(i)];
-    for (int i = 1; i <= 9; ++i) typed["c25"] += typed["c25_0" + std::to_string(i)];
-    const std::string row = "IdPerioada=9 AND IdSpital=1 AND IdSectie=3 AND NrSectie=1";
-    ASSERT_EQ(stored("count(*)", row), 1);
-    for (const auto& [tag, value] : typed) EXPECT_EQ(stored(tag, row), value * com::Currency::Scale) << tag;
 }
 
 TEST_F(CostSectieForm, Article23IsTypedApartFromItsPartsAndCheckedBeforeTheSave) {

@@ -22,23 +22,10 @@
 
 namespace {
 
-namespace vb = Velmora_Business;
-using velmora::FieldKind;
 using velmora::HostedControl;
 using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
-
-// A distinct whole figure for every field that keeps the rules: the personnel total above
-// its categories, each category above its seven lines.
-int64_t figureFor(const velmora::FieldSpec& spec, std::size_t position) {
-    const std::string& tag = spec.tag;
-    if (tag == "TCP") return 900000000;
-    if (tag.rfind("c02_", 0) == 0) return 100000000 + spec.category;
-    if (tag.rfind("Angajati_", 0) == 0) return 10 + spec.category;
-    if (spec.page == velmora::FieldPage::Category) return 1000 * spec.category + static_cast<int64_t>(position);
-    return 5000 + static_cast<int64_t>(position) * 7;
-}
 
 class CostSpitalForm : public test::CostSheetSession {
 protected:
@@ -74,44 +61,6 @@ TEST_F(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
     EXPECT_EQ(form->layout().SSTab2->currentIndex(), 0);
     // The keys start in the period combo: the hospital combo before it is locked.
     EXPECT_TRUE(test::hasFocus(field("cmbPerioada").widget()));
-}
-
-// A whole sheet typed with the keyboard alone: Tab and Enter move through every field
-// that takes the focus, page by page, then Enter on "Salveaza" saves it.
-TEST_F(CostSpitalForm, AWholeSheetTypedWithKeysIsSavedExactly) {
-    pickPeriod(7);
-    EXPECT_TRUE(dirty());  // a period picked by the user
-    EXPECT_EQ(mask(), 6);
-    test::pressKey(Qt::Key_Tab);
-    const auto& specs = velmora::costSheetFields(SheetKind::Hospital);
-    std::map<std::string, int64_t> typed;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const auto& spec = specs[i];
-        if (spec.kind == FieldKind::GroupTotal) continue;  // locked: the keys pass it by
-        ASSERT_TRUE(test::hasFocus(field(spec.name).widget())) << "expected the focus in " << spec.name;
-        typed[spec.tag] = figureFor(spec, i);
-        test::typeText(QString::number(typed[spec.tag]));
-        test::pressKey(i % 2 ? Qt::Key_Return : Qt::Key_Tab);
-    }
-    ASSERT_TRUE(test::hasFocus(form->cmdButton(0)));
-    test::pressKey(Qt::Key_Return);
-    ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
-    EXPECT_EQ(mask(), 120);
-
-    // The sheet sums its groups.
-    for (const auto group : vb::linkedGroups) {
-        if (!vb::sumsGroup(SheetKind::Hospital, group)) continue;
-        const vb::GroupRange range = vb::groupRange(group);
-        int64_t& total = typed[std::string(vb::amountCatalogue[range.total].name)] = 0;
-        for (std::size_t i = 0; i < range.partCount; ++i)
-            total += typed[std::string(vb::amountCatalogue[range.firstPart + i].name)];
-    }
-    const std::string row = "IdPerioada=7 AND IdSpital=1";
-    ASSERT_EQ(stored("count(*)", row), 1);
-    for (const auto& [tag, value] : typed) {
-        EXPECT_EQ(stored(tag, row), value * com::Currency::Scale) << tag;
-        EXPECT_EQ(shown("ctl" + tag), value) << tag;
-    }
 }
 
 TEST_F(CostSpitalForm, APartReShowsItsGroupTotalAndATotalClearsItsParts) {
