@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "costs/cost_sheet.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace Velmora_Business {
 
@@ -20,7 +21,7 @@ public:
         "Sume aferente perioadei si sectiei specificate in antet au fost inserate deja.";
     static constexpr com::Guid EventsIid = __CostSectie::iid;
     // Save's refusal of a sheet whose ward another run deleted or retyped after it was chosen.
-    static constexpr int32_t WardChangedElsewhere = -2147221498;
+    static constexpr int32_t WardChangedElsewhere = errc::WardChangedElsewhere;
     static constexpr std::string_view WardChangedElsewhereText =
         "Sectia fisei a fost stearsa sau modificata de alt utilizator. Alegeti sectia din nou.";
     static constexpr com::DispId OwnHeaderMembers = 5;

@@ -8,6 +8,7 @@
 
 #include "com/dispatch.h"
 #include "typelib/business/Export.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace Velmora_Business {
 
@@ -15,7 +16,7 @@ class PeriodExport final : public com::Dispatchable<PeriodExport, _Export> {
 public:
     static constexpr std::string_view ClassName = classNameOf<_Export>();
     // The refusal of a period without rows (one above the base of the objects' own numbers).
-    static constexpr int32_t NothingToExport = -2147221503;
+    static constexpr int32_t NothingToExport = errc::NothingToExport;
     static constexpr std::string_view NothingToExportText =
         "Nu sunt inregistrari in baza specifice selectie efectuate.\r\nNu se va exporta nimic.";
 

@@ -24,12 +24,13 @@
 #include "DataAccess.h"
 #include "GlobalBL.h"
 #include "com/dispatch.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace Velmora_Business {
 
 // The number of Save's refusal of a row changed elsewhere, after the wards' refusals in the
 // range of the numbers that objects define for themselves.
-inline constexpr int32_t RowChangedElsewhere = -2147221499;
+using errc::RowChangedElsewhere;
 
 // An entity whose Save compares the stored row with the row as it read it.
 template <class T>

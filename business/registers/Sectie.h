@@ -7,6 +7,7 @@
 #include "framework/EditedEntity.h"
 #include "framework/EntityList.h"
 #include "typelib/business/Sectie.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace Velmora_Business {
 
@@ -34,9 +35,9 @@ public:
     // numbers that objects define for themselves. The cost sheets hang on a ward's
     // hospital, type and number, so these may neither be taken twice nor moved away from
     // the sheets that hold them.
-    static constexpr int32_t DuplicateWard = -2147221502;
-    static constexpr int32_t ChangeOfWardWithSheets = -2147221501;
-    static constexpr int32_t DeleteOfWardWithSheets = -2147221500;
+    static constexpr int32_t DuplicateWard = errc::DuplicateWard;
+    static constexpr int32_t ChangeOfWardWithSheets = errc::ChangeOfWardWithSheets;
+    static constexpr int32_t DeleteOfWardWithSheets = errc::DeleteOfWardWithSheets;
     static constexpr std::string_view DuplicateWardText =
         "Exista deja o sectie de acest tip cu acest numar la spitalul specificat.";
     static constexpr std::string_view ChangedElsewhereText =

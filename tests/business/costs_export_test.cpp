@@ -14,6 +14,7 @@
 
 #include "com/error.h"
 #include "typelib/business/Export.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace coststest {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(CostExportTest, ThePeriodIsCutOutIntoACompactedCopy) {
 TEST_F(CostExportTest, AnEmptyPeriodIsRefusedAndLeavesNoFile) {
     for (int32_t period : {3, -1}) {
         const com::Error e = failedExport(period, target);
-        EXPECT_EQ(e.number(), -2147221503);
+        EXPECT_EQ(e.number(), Velmora_Business::errc::NothingToExport);
         EXPECT_EQ(e.description(), NothingToExport);
         EXPECT_EQ(e.source(), "Ambrel_Core.Export.Export");
         EXPECT_FALSE(fs::exists(target)) << period;
@@ -174,7 +175,7 @@ TEST_F(CostExportTest, FailedExportsLeakNoFileDescriptor) {
     runExport(1, dir_ / "warm.mdb");  // the first run loads what stays loaded
     const auto before = openFiles();
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(failedExport(3, target).number(), -2147221503);  // nothing in the period
+        EXPECT_EQ(failedExport(3, target).number(), Velmora_Business::errc::NothingToExport);
         failedExport(1, dir_ / "missing" / "x.mdb");
     }
     EXPECT_EQ(openFiles(), before);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ado/error.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace businesstest {
 namespace {
@@ -173,9 +174,9 @@ protected:
     }
 };
 
-constexpr int32_t kDuplicate = -2147221502;
-constexpr int32_t kChangeWithSheets = -2147221501;
-constexpr int32_t kDeleteWithSheets = -2147221500;
+constexpr int32_t kDuplicate = Velmora_Business::errc::DuplicateWard;
+constexpr int32_t kChangeWithSheets = Velmora_Business::errc::ChangeOfWardWithSheets;
+constexpr int32_t kDeleteWithSheets = Velmora_Business::errc::DeleteOfWardWithSheets;
 constexpr const char* kDuplicateText = "Exista deja o sectie de acest tip cu acest numar la spitalul specificat.";
 
 TEST_F(WardSaveTest, ASecondWardWithTheSameHospitalTypeAndNumberIsRefused) {

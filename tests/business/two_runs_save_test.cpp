@@ -3,13 +3,14 @@
 #include "costs_fixture.h"
 
 #include "com/error.h"
+#include "typelib/business/ErrorNumbers.h"
 
 namespace coststest {
 namespace {
 
 using namespace Velmora_Business;
 
-constexpr int32_t ChangedElsewhere = -2147221499;
+constexpr int32_t ChangedElsewhere = Velmora_Business::errc::RowChangedElsewhere;
 constexpr const char* SheetChanged =
     "Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati Renunta, "
     "apoi incarcati fisa cu Cauta... si refaceti modificarile.";
@@ -192,7 +193,7 @@ TEST_F(TwoRunsTest, AWardChangedOrDeletedByAnotherRunIsNotWrittenOver) {
 // under the ward's old hospital, type and number (no list could reach it again); the typing
 // stays, and once the ward is chosen again the sheet is saved.
 TEST_F(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
-    constexpr int32_t WardGone = -2147221498;
+    constexpr int32_t WardGone = Velmora_Business::errc::WardChangedElsewhere;
     constexpr const char* WardGoneText =
         "Sectia fisei a fost stearsa sau modificata de alt utilizator. Alegeti sectia din nou.";
     auto ward = [&](int32_t id) {
@@ -235,7 +236,7 @@ TEST_F(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
     onOtherRun([&] {
         auto w = ward(7);
         w->Delete();
-        EXPECT_EQ(errorOf([&] { w->Save(); }).number(), -2147221500);
+        EXPECT_EQ(errorOf([&] { w->Save(); }).number(), Velmora_Business::errc::DeleteOfWardWithSheets);
     });
     sheet->Delete();
     ASSERT_TRUE(sheet->Save());
