@@ -151,7 +151,8 @@ bool isTextOperand(const std::vector<Token>& tokens, const Operand& op) {
 }
 
 // Rewrites `+` chains holding text, and every `&`, of one segment [from, to) into `||`.
-void rewriteSegment(const std::vector<Token>& tokens, size_t from, size_t to, int depth, std::string& out) {
+void rewriteSegment(const std::vector<Token>& tokens, size_t from, size_t to, int depth, const OperandWriter& write,
+                    std::string& out) {
     std::vector<Operand> operands;
     std::vector<std::string> ops;
     size_t start = from;
@@ -192,21 +193,22 @@ void rewriteSegment(const std::vector<Token>& tokens, size_t from, size_t to, in
     for (size_t k = 0; k < operands.size(); ++k) {
         const Operand& op = operands[k];
         const bool ampersand = (k > 0 && ops[k - 1] == "&") || (k < ops.size() && ops[k] == "&");
-        const std::string text = join(tokens, op.from, op.to);
-        if (ampersand) out += "ifnull(" + text + ",'')";
-        else if (isSimple(tokens, op)) out += text;
-        else out += "(" + text + ")";
+        const bool literal = tokens[op.from].kind == TokenKind::String && op.to == op.from + 1;
+        out += write(join(tokens, op.from, op.to), ampersand, isSimple(tokens, op), literal);
         if (k < ops.size()) out += " || ";
     }
     out += join(tokens, operands.back().to, to);
 }
 
+}  // namespace
+
 // Rewrites `+`/`&` at every nesting level: segments are runs of tokens between boundaries
 // at one level; inner parentheses are handled when their own level is walked.
-std::string rewriteConcatenation(const std::vector<Token>& tokens) {
+std::string rewriteConcatenation(const std::vector<Token>& tokens, const OperandWriter& write) {
     // Work level by level from the innermost: simpler to rebuild recursively by ranges.
     struct Rewriter {
         const std::vector<Token>& tokens;
+        const OperandWriter& write;
         std::string range(size_t from, size_t to, int depth) {
             std::string out;
             size_t segStart = from;
@@ -223,7 +225,7 @@ std::string rewriteConcatenation(const std::vector<Token>& tokens) {
                         seg.push_back(tokens[i++]);
                     }
                 }
-                if (!seg.empty()) rewriteSegment(seg, 0, seg.size(), depth, out);
+                if (!seg.empty()) rewriteSegment(seg, 0, seg.size(), depth, write, out);
             };
             for (size_t i = from; i < to; ++i) {
                 const Token& t = tokens[i];
@@ -237,11 +239,9 @@ std::string rewriteConcatenation(const std::vector<Token>& tokens) {
             return out;
         }
     };
-    Rewriter r{tokens};
+    Rewriter r{tokens, write};
     return r.range(0, tokens.size(), 0);
 }
-
-}  // namespace
 
 // DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.
 std::vector<Token> rewriteDelete(std::vector<Token> tokens) {
@@ -290,7 +290,11 @@ std::string translateJetSql(std::string_view jetSql) {
         if (const auto it = cache.find(std::string(jetSql)); it != cache.end()) return it->second;
     }
     auto tokens = detail::rewriteDelete(detail::tokenize(jetSql));
-    std::string translated = detail::rewriteConcatenation(tokens);
+    // SQLite: `&` takes Null as '', an operand that is more than a name or literal is grouped.
+    std::string translated = detail::rewriteConcatenation(
+        tokens, [](const std::string& text, bool ampersand, bool simple, bool) {
+            return ampersand ? "ifnull(" + text + ",'')" : simple ? text : "(" + text + ")";
+        });
     const std::lock_guard lock(mutex);
     if (cache.size() > 4096) cache.clear();
     cache.emplace(std::string(jetSql), translated);

@@ -71,94 +71,6 @@ void refuseUnsafe(const std::vector<Token>& tokens, std::string_view jetSql) {
     }
 }
 
-bool isTextOperand(const std::vector<Token>& tokens, size_t from, size_t to) {
-    if (tokens[from].kind == TokenKind::String && to == from + 1) return true;
-    return isWord(tokens[from], "cstr") || isWord(tokens[from], "chr") || isWord(tokens[from], "format");
-}
-
-// Writes one run of tokens at one level [from, to): a `+` chain holding text, or any `&`,
-// becomes a `||` chain of the operands' texts.
-void writeSegment(const std::vector<Token>& tokens, size_t from, size_t to, int depth, std::string& out) {
-    struct Operand {
-        size_t from, to;
-    };
-    std::vector<Operand> operands;
-    std::vector<std::string> ops;
-    size_t start = from;
-    bool prevIsOperand = false;
-    for (size_t i = from; i < to; ++i) {
-        const Token& t = tokens[i];
-        if (t.kind == TokenKind::Space || t.depth != depth) {
-            if (t.depth != depth) prevIsOperand = true;
-            continue;
-        }
-        if (t.kind == TokenKind::Symbol && (t.text == "+" || t.text == "&") && prevIsOperand) {
-            operands.push_back({start, i});
-            ops.push_back(t.text);
-            start = i + 1;
-            prevIsOperand = false;
-        } else {
-            prevIsOperand = !(t.kind == TokenKind::Symbol && t.text != ")");
-        }
-    }
-    operands.push_back({start, to});
-    bool concatenate = false;
-    for (auto& op : operands) {
-        while (op.from < op.to && tokens[op.from].kind == TokenKind::Space) ++op.from;
-        while (op.to > op.from && tokens[op.to - 1].kind == TokenKind::Space) --op.to;
-        if (op.from == op.to && !ops.empty())
-            raise(errc::BadSql, "An operator lacks its operand in: " + join(tokens, 0, tokens.size()));
-        if (op.from < op.to && isTextOperand(tokens, op.from, op.to)) concatenate = true;
-    }
-    for (const auto& o : ops)
-        if (o == "&") concatenate = true;
-    if (!concatenate || ops.empty()) {
-        out += join(tokens, from, to);
-        return;
-    }
-    out += join(tokens, from, operands.front().from);
-    for (size_t k = 0; k < operands.size(); ++k) {
-        const Operand& op = operands[k];
-        const bool ampersand = (k > 0 && ops[k - 1] == "&") || (k < ops.size() && ops[k] == "&");
-        const std::string text = join(tokens, op.from, op.to);
-        if (ampersand) out += "coalesce(cstr(" + text + "),'')";
-        else if (tokens[op.from].kind == TokenKind::String && op.to == op.from + 1) out += text;
-        else out += "cstr(" + text + ")";
-        if (k < ops.size()) out += " || ";
-    }
-    out += join(tokens, operands.back().to, to);
-}
-
-// Writes [from, to) at `depth`: segments between boundaries, inner parentheses first.
-std::string writeLevel(const std::vector<Token>& tokens, size_t from, size_t to, int depth) {
-    std::string out;
-    size_t segStart = from;
-    auto flush = [&](size_t end) {
-        std::vector<Token> seg;
-        for (size_t i = segStart; i < end;) {
-            if (tokens[i].depth > depth) {
-                size_t j = i;
-                while (j < end && tokens[j].depth > depth) ++j;
-                seg.push_back({TokenKind::Bracketed, writeLevel(tokens, i, j, depth + 1), depth + 1});
-                i = j;
-            } else {
-                seg.push_back(tokens[i++]);
-            }
-        }
-        if (!seg.empty()) writeSegment(seg, 0, seg.size(), depth, out);
-    };
-    for (size_t i = from; i < to; ++i) {
-        const Token& t = tokens[i];
-        if (t.depth == depth && (isBoundaryWord(t) || isBoundarySymbol(t))) {
-            flush(i);
-            out += t.text;
-            segStart = i + 1;
-        }
-    }
-    flush(to);
-    return out;
-}
-
 }  // namespace
 
 ServerSql writeServerSql(std::string_view jetSql, bool readOnly) {
@@ -192,7 +104,10 @@ ServerSql writeServerSql(std::string_view jetSql, bool readOnly) {
             else spell(t.text);
         }
     }
-    result.sql = writeLevel(tokens, 0, tokens.size(), 0);
+    // The server: `&` takes Null as '', every other operand shows as Jet shows it (cstr).
+    result.sql = rewriteConcatenation(tokens, [](const std::string& text, bool ampersand, bool, bool literal) {
+        return ampersand ? "coalesce(cstr(" + text + "),'')" : literal ? text : "cstr(" + text + ")";
+    });
     return result;
 }
 

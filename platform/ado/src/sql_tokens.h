@@ -1,6 +1,7 @@
 #pragma once
 // Internal: a tokenizer for Jet and SQLite statements, enough to find operators, keywords,
 // literals and parentheses at their nesting level.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ std::string join(const std::vector<Token>& tokens, size_t from, size_t to);
 // keyword, a comma or a comparison.
 bool isBoundaryWord(const Token& t);
 bool isBoundarySymbol(const Token& t);
+
+// Writes one operand of a concatenation: its text, whether it stands beside `&` (Null is ''),
+// whether it is a name, literal or call (needs no grouping), whether it is a text literal.
+using OperandWriter = std::function<std::string(const std::string& text, bool ampersand, bool simple, bool literal)>;
+// Rewrites every `&`, and every `+` chain holding text (a literal, Cstr, Chr or Format), into
+// `||` chains of the operands as `write` writes them. Raises 3709 for an operator without
+// its operand.
+std::string rewriteConcatenation(const std::vector<Token>& tokens, const OperandWriter& write);
 
 // DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.
 std::vector<Token> rewriteDelete(std::vector<Token> tokens);
