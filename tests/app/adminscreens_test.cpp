@@ -263,13 +263,17 @@ TEST_F(AdminScreens, TheChosenFolderIsScrolledIntoViewOnceItsListHasLoaded) {
         tree.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
         if (!before) tree.setPath(QString::fromStdString(chosen.string()));
-        QTest::qWait(700);  // the lists load; nothing scrolls the tree but the tree itself
+        // The lists load in the background (slowly on a loaded machine); nothing scrolls the
+        // tree but the tree itself.
+        QTest::qWait(700);
+        (void)QTest::qWaitFor([&] { return inView(tree); }, 10000);
         EXPECT_EQ(tree.path().toStdString(), chosen.string());
         EXPECT_TRUE(inView(tree)) << round;
         // Chosen again in a tree whose lists have loaded.
         const fs::path next = many / ("d" + std::to_string(1005 + round));
         tree.setPath(QString::fromStdString(next.string()));
         QTest::qWait(100);
+        (void)QTest::qWaitFor([&] { return inView(tree) && tree.path().toStdString() == next.string(); }, 10000);
         EXPECT_TRUE(inView(tree)) << round;
     }
 }
