@@ -7,6 +7,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace quillon {
 
@@ -51,6 +54,48 @@ void HookedLineEdit::insert(const QString& text) {
     own_ = true;
     QLineEdit::insert(text);
     own_ = was;
+}
+
+void HookedLineEdit::paintEvent(QPaintEvent* event) {
+    QStyleOptionFrame panel;
+    QLineEdit::initStyleOption(&panel);
+    // A style sheet may draw by more than the option says: the style draws each time.
+    if (panel.lineWidth <= 0 || testAttribute(Qt::WA_StyleSheet)) return QLineEdit::paintEvent(event);
+    {
+        inside_ = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        overFrame_ = true;
+        const struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{overFrame_};
+        QLineEdit::paintEvent(event);
+    }
+    const FrameLook look{.style = style(),
+                         .size = panel.rect.size(),
+                         .state = static_cast<int>(panel.state),
+                         .direction = panel.direction,
+                         .lineWidth = panel.lineWidth,
+                         .palette = panel.palette.cacheKey(),
+                         .ratio = devicePixelRatioF()};
+    if (frame_.isNull() || look != framed_) {
+        frame_ = QPixmap(look.size * look.ratio);
+        frame_.setDevicePixelRatio(look.ratio);
+        frame_.fill(Qt::transparent);
+        QPainter painter(&frame_);
+        style()->drawPrimitive(QStyle::PE_FrameLineEdit, &panel, &painter, this);
+        framed_ = look;
+    }
+    QPainter(this).drawPixmap(panel.rect.topLeft(), frame_);
+}
+
+// While the box is painted inside its frame, the base class paints the panel and the text
+// within what the style gives as the contents (the text where it stands with the frame),
+// and no frame.
+void HookedLineEdit::initStyleOption(QStyleOptionFrame* option) const {
+    QLineEdit::initStyleOption(option);
+    if (!overFrame_) return;
+    option->rect = inside_;
+    option->lineWidth = 0;
 }
 
 bool HookedLineEdit::admits(const QString& after) const {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include "com/date.h"
 
@@ -78,12 +79,32 @@ public:
     void setText(const QString& text);
     void insert(const QString& text);
 
+protected:
+    // The frame is shown from a picture the style drew, kept while the box's size, state,
+    // palette and style stay: a box shown again (an editor over a cell) draws no frame anew.
+    void paintEvent(QPaintEvent* event) override;
+    void initStyleOption(QStyleOptionFrame* option) const override;
+
 private:
     friend class EntryGate;
     bool admits(const QString& after) const;
 
+    // What the picture of the frame depends on.
+    struct FrameLook {
+        const QStyle* style = nullptr;
+        QSize size;
+        int state = 0, direction = 0, lineWidth = 0;
+        qint64 palette = 0;
+        qreal ratio = 1;
+        bool operator==(const FrameLook&) const = default;
+    };
+
     QString known_;  // the text before the change being judged
     bool own_ = false;
+    QPixmap frame_;
+    FrameLook framed_;
+    bool overFrame_ = false;  // while the base class paints inside the frame
+    QRect inside_;            // the contents the style leaves inside the frame
 };
 
 // Whether each character of `typed` is taken when typed one by one from `at` into `text`,
