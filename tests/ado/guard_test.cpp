@@ -96,6 +96,21 @@ TEST_F(Guard, AReaderReadsJsonEachAndJsonTreeAndNoOtherVirtualTable) {
     }
 }
 
+// A reader runs reads only: any other statement is the guard's refusal, before the engine
+// answers in words of its own (as it does for a write to its schema table).
+TEST_F(Guard, AReaderRefusesEveryStatementThatIsNoRead) {
+    auto c = reader();
+    for (const char* sql : {"UPDATE sqlite_master SET sql = sql", "update SQLITE_MASTER set sql = sql",
+                            "WITH x AS (SELECT 1) UPDATE sqlite_master SET sql = sql",
+                            "DELETE FROM sqlite_master", "INSERT INTO Nom_Judete (DenJudet) VALUES ('x')",
+                            "PRAGMA writable_schema = ON", "VACUUM", "BEGIN"}) {
+        const com::Error e = outcome(c, sql);
+        EXPECT_EQ(e.number(), ado::errc::NotAllowed) << sql << ": " << e.description();
+    }
+    EXPECT_EQ(outcome(c, "WITH x AS (SELECT 1 AS n) SELECT n FROM x").number(), 0);
+    EXPECT_EQ(outcome(c, "VALUES (1)").number(), 0);
+}
+
 TEST_F(Guard, NoConnectionTakesTokenizerAddressesWritesTheSchemaOrTrustsIt) {
     rawExec("CREATE VIEW Planted AS SELECT json('[1]') AS j");
     auto c = open();

@@ -303,3 +303,11 @@ TEST_F(MoneyInSql, AmountsPastTheLargestMoneyAndInfiniteNumbersAreTooLarge) {
     EXPECT_EQ(value("Select Round(a.TCP, 2) From Velmora_Spital a Where a.IdSpital=1 And a.IdPerioada=4"),
               money(9223372036854775000));
 }
+
+TEST_F(MoneyInSql, RoundWithNegativeDecimalsAndAProductPastTheRangeRaiseInRomanian) {
+    rawExec("INSERT INTO Velmora_Spital (IdPerioada, IdSpital, TCP) VALUES (5, 1, 9223372036854775000)");
+    const std::string fifth = " From Velmora_Spital a Where a.IdPerioada=5";
+    EXPECT_EQ(test::errorOf([&] { rows("Select Round(a.TCP, -1)" + fifth); }).description(),
+              "Numarul de zecimale al functiei Round nu poate fi negativ.");
+    EXPECT_EQ(test::errorOf([&] { rows("Select a.TCP * a.TCP" + fifth); }).description(), "Valoare prea mare.");
+}

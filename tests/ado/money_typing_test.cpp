@@ -98,11 +98,11 @@ TEST_F(MoneyTyping, WhatCannotBeTypedIsRefusedUnlessTheCallerTypesIt) {
         EXPECT_EQ(refusal(sql), kRefusal) << sql;
     EXPECT_EQ(values("Select w.T From (Select Sum(a.TCP) Over () As T From Velmora_Spital a) w")[0],
               money(13621160900));
-    // Declared money by the caller, the column comes as the layer stores it.
+    // Declared money by the caller, the column comes as money read from the stored count.
     const auto [v, e] = run("Select Cast(a.TCP As Integer) As X" + from + " Where a.IdCost = 1", {"x"});
     EXPECT_EQ(e.number(), 0) << e.description();
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].toDouble(), 13621053400.0);
+    EXPECT_EQ(v[0], money(13621053400));
 }
 
 // Every function SQLite offers, over a money column (with its window use): the layer's

@@ -114,4 +114,23 @@ TEST_F(Guarded, MoneyTheDataLayerCannotTypeIsRefusedUnlessDeclared) {
     EXPECT_TRUE(declared->hasRun());
 }
 
+// A query's refusals as a report tells them, in Romanian: a write to the schema table, money
+// the data layer cannot type wherever it stands, and a text beyond the limits.
+TEST_F(Guarded, RefusalsOfAQueryAreToldInRomanian) {
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"UPDATE sqlite_master SET sql = sql", "un raport poate numai citi baza de date"},
+        {"WITH m AS (SELECT 1 AS x) SELECT Sum(j.value) AS S FROM Velmora_Spital a, m, json_each(json_array(a.TCP)) j",
+         "Expresia peste coloana a.TCP nu poate fi calculata in lei."},
+        {"SELECT a.IdCost FROM Velmora_Spital a WHERE a.TCP LIKE '1%'",
+         "Expresia peste coloana a.TCP nu poate fi calculata in lei."},
+        {"SELECT " + std::string(3000, '(') + "1" + std::string(3000, ')') + " AS X",
+         "Interogarea depaseste limitele admise (cel mult 256 KB de text si 2000 de niveluri imbricate)."}};
+    for (const auto& [query, text] : refused) {
+        auto r = report({query});
+        const com::Error e = rtest::raised([&] { r->Run(); });
+        EXPECT_EQ(e.number(), errc::QueryFailed) << query.substr(0, 80);
+        EXPECT_NE(e.description().find(text), std::string::npos) << e.description().substr(0, 300);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,8 +12,16 @@
 
 namespace ado::detail {
 
+void refuseBeyondLimits() {
+    raise(errc::BadSql, "Interogarea depaseste limitele admise (cel mult " +
+                            std::to_string(MaxStatementBytes / 1024) + " KB de text si " + std::to_string(MaxNesting) +
+                            " de niveluri imbricate).");
+}
+
 std::vector<Token> tokenize(std::string_view sql) {
+    if (sql.size() > MaxStatementBytes) refuseBeyondLimits();
     std::vector<Token> out;
+    out.reserve(sql.size() / 3 + 8);
     int depth = 0;
     size_t i = 0;
     const size_t n = sql.size();
@@ -68,7 +77,7 @@ std::vector<Token> tokenize(std::string_view sql) {
             kind = TokenKind::Symbol;
         }
         Token t{kind, std::string(sql.substr(start, i - start)), depth};
-        if (kind == TokenKind::Symbol && t.text == "(") ++depth;
+        if (kind == TokenKind::Symbol && t.text == "(" && ++depth > MaxNesting) refuseBeyondLimits();
         if (kind == TokenKind::Symbol && t.text == ")") {
             if (--depth < 0) raise(errc::BadSql, "The statement has an unbalanced ')': " + std::string(sql));
             t.depth = depth;
@@ -77,6 +86,22 @@ std::vector<Token> tokenize(std::string_view sql) {
     }
     if (depth != 0) raise(errc::BadSql, "The statement has an unclosed '(': " + std::string(sql));
     return out;
+}
+
+std::vector<size_t> matchParentheses(const std::vector<Token>& tokens) {
+    std::vector<size_t> match(tokens.size(), tokens.size());
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Symbol) continue;
+        if (tokens[i].text == "(") {
+            open.push_back(i);
+        } else if (tokens[i].text == ")" && !open.empty()) {
+            match[i] = open.back();
+            match[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    return match;
 }
 
 bool isWord(const Token& t, std::string_view word) {
@@ -117,17 +142,26 @@ bool isBoundarySymbol(const Token& t) {
 
 namespace {
 
+// A run of tokens, some of them the original statement's, some made by the rewriting.
+using TokenRefs = std::vector<const Token*>;
+
+std::string joinRefs(const TokenRefs& tokens, size_t from, size_t to) {
+    std::string s;
+    for (size_t i = from; i < to && i < tokens.size(); ++i) s += tokens[i]->text;
+    return s;
+}
+
 struct Operand {
     size_t from, to;  // token range, blanks trimmed
 };
 
 // One operand is "simple" when it needs no parentheses around it after rewriting:
 // a literal, a (qualified) name or a function call.
-bool isSimple(const std::vector<Token>& tokens, const Operand& op) {
-    const int depth = tokens[op.from].depth;
+bool isSimple(const TokenRefs& tokens, const Operand& op) {
+    const int depth = tokens[op.from]->depth;
     bool lastWasName = false;
     for (size_t i = op.from; i < op.to; ++i) {
-        const Token& t = tokens[i];
+        const Token& t = *tokens[i];
         if (t.depth > depth || (t.text == ")" && t.depth == depth)) continue;
         if (t.kind == TokenKind::Symbol && t.text == "(") {
             if (!lastWasName) return false;
@@ -144,21 +178,21 @@ bool isSimple(const std::vector<Token>& tokens, const Operand& op) {
     return true;
 }
 
-bool isTextOperand(const std::vector<Token>& tokens, const Operand& op) {
+bool isTextOperand(const TokenRefs& tokens, const Operand& op) {
     const size_t first = op.from;
-    if (tokens[first].kind == TokenKind::String && op.to == first + 1) return true;
-    return isWord(tokens[first], "cstr") || isWord(tokens[first], "chr") || isWord(tokens[first], "format");
+    if (tokens[first]->kind == TokenKind::String && op.to == first + 1) return true;
+    return isWord(*tokens[first], "cstr") || isWord(*tokens[first], "chr") || isWord(*tokens[first], "format");
 }
 
 // Rewrites `+` chains holding text, and every `&`, of one segment [from, to) into `||`.
-void rewriteSegment(const std::vector<Token>& tokens, size_t from, size_t to, int depth, const OperandWriter& write,
+void rewriteSegment(const TokenRefs& tokens, size_t from, size_t to, int depth, const OperandWriter& write,
                     std::string& out) {
     std::vector<Operand> operands;
     std::vector<std::string> ops;
     size_t start = from;
     bool prevIsOperand = false;
     for (size_t i = from; i < to; ++i) {
-        const Token& t = tokens[i];
+        const Token& t = *tokens[i];
         if (t.kind == TokenKind::Space || t.depth != depth) {
             if (t.depth != depth) prevIsOperand = true;
             continue;
@@ -176,71 +210,73 @@ void rewriteSegment(const std::vector<Token>& tokens, size_t from, size_t to, in
     operands.push_back({start, to});
     bool concatenate = false;
     for (auto& op : operands) {
-        while (op.from < op.to && tokens[op.from].kind == TokenKind::Space) ++op.from;
-        while (op.to > op.from && tokens[op.to - 1].kind == TokenKind::Space) --op.to;
+        while (op.from < op.to && tokens[op.from]->kind == TokenKind::Space) ++op.from;
+        while (op.to > op.from && tokens[op.to - 1]->kind == TokenKind::Space) --op.to;
         if (op.from == op.to && !ops.empty())
-            raise(errc::BadSql, "An operator lacks its operand in: " + join(tokens, 0, tokens.size()));
+            raise(errc::BadSql, "An operator lacks its operand in: " + joinRefs(tokens, 0, tokens.size()));
         if (op.from < op.to && isTextOperand(tokens, op)) concatenate = true;
     }
     for (const auto& o : ops)
         if (o == "&") concatenate = true;
     if (!concatenate || ops.empty()) {
-        out += join(tokens, from, to);
+        out += joinRefs(tokens, from, to);
         return;
     }
     // Keep the blanks around the segment as written.
-    out += join(tokens, from, operands.front().from);
+    out += joinRefs(tokens, from, operands.front().from);
     for (size_t k = 0; k < operands.size(); ++k) {
         const Operand& op = operands[k];
         const bool ampersand = (k > 0 && ops[k - 1] == "&") || (k < ops.size() && ops[k] == "&");
-        const bool literal = tokens[op.from].kind == TokenKind::String && op.to == op.from + 1;
-        out += write(join(tokens, op.from, op.to), ampersand, isSimple(tokens, op), literal);
+        const bool literal = tokens[op.from]->kind == TokenKind::String && op.to == op.from + 1;
+        out += write(joinRefs(tokens, op.from, op.to), ampersand, isSimple(tokens, op), literal);
         if (k < ops.size()) out += " || ";
     }
-    out += join(tokens, operands.back().to, to);
+    out += joinRefs(tokens, operands.back().to, to);
 }
 
 }  // namespace
 
 // Rewrites `+`/`&` at every nesting level: segments are runs of tokens between boundaries
-// at one level; inner parentheses are handled when their own level is walked.
+// at one level, an inner parenthesised group standing in its segment as one token (its own
+// rewrite). One pass over the tokens, with a stack of the levels open, so that neither the
+// time nor the stack grows with the nesting beyond the text's own length.
 std::string rewriteConcatenation(const std::vector<Token>& tokens, const OperandWriter& write) {
-    // Work level by level from the innermost: simpler to rebuild recursively by ranges.
-    struct Rewriter {
-        const std::vector<Token>& tokens;
-        const OperandWriter& write;
-        std::string range(size_t from, size_t to, int depth) {
-            std::string out;
-            size_t segStart = from;
-            auto flush = [&](size_t end) {
-                // Rebuild a token list for the segment with inner groups replaced by their rewrite.
-                std::vector<Token> seg;
-                for (size_t i = segStart; i < end;) {
-                    if (tokens[i].depth > depth) {
-                        size_t j = i;
-                        while (j < end && tokens[j].depth > depth) ++j;
-                        seg.push_back({TokenKind::Bracketed, range(i, j, depth + 1), depth + 1});
-                        i = j;
-                    } else {
-                        seg.push_back(tokens[i++]);
-                    }
-                }
-                if (!seg.empty()) rewriteSegment(seg, 0, seg.size(), depth, write, out);
-            };
-            for (size_t i = from; i < to; ++i) {
-                const Token& t = tokens[i];
-                if (t.depth == depth && (isBoundaryWord(t) || isBoundarySymbol(t))) {
-                    flush(i);
-                    out += t.text;
-                    segStart = i + 1;
-                }
-            }
-            flush(to);
-            return out;
+    struct Level {
+        int depth;
+        std::string out;
+        TokenRefs segment;
+        std::vector<std::unique_ptr<Token>> groups;  // the inner groups' rewrites the segment points to
+        void flush(const OperandWriter& write) {
+            if (!segment.empty()) rewriteSegment(segment, 0, segment.size(), depth, write, out);
+            segment.clear();
+            groups.clear();
         }
     };
-    Rewriter r{tokens, write};
-    return r.range(0, tokens.size(), 0);
+    std::vector<Level> levels;
+    levels.reserve(static_cast<size_t>(MaxNesting) + 2);
+    levels.push_back({0, {}, {}, {}});
+    const auto close = [&] {
+        Level inner = std::move(levels.back());
+        levels.pop_back();
+        inner.flush(write);
+        Level& outer = levels.back();
+        outer.groups.push_back(std::make_unique<Token>(Token{TokenKind::Bracketed, std::move(inner.out), inner.depth}));
+        outer.segment.push_back(outer.groups.back().get());
+    };
+    for (const Token& t : tokens) {
+        while (t.depth > levels.back().depth) levels.push_back({levels.back().depth + 1, {}, {}, {}});
+        while (t.depth < levels.back().depth) close();
+        Level& level = levels.back();
+        if (isBoundaryWord(t) || isBoundarySymbol(t)) {
+            level.flush(write);
+            level.out += t.text;
+        } else {
+            level.segment.push_back(&t);
+        }
+    }
+    while (levels.size() > 1) close();
+    levels.back().flush(write);
+    return std::move(levels.back().out);
 }
 
 // DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.

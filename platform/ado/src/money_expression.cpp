@@ -17,11 +17,12 @@ struct Typed {
     ColumnKind kind;
     std::string text;
     bool parameter = false;  // a bare "?" whose kind its neighbours decide
+    bool floating = false;   // a quotient: SQLite gives it as a floating-point number already
 };
 
-struct Unreadable {};  // the typer gives up on an item; it stays as written
+thread_local int nestingLevels = 0;
 
-bool isNumeric(ColumnKind k) { return k == ColumnKind::Integer || k == ColumnKind::Real; }
+struct Unreadable {};  // the typer gives up on an item; it stays as written
 
 // A plain decimal literal ("-1.2345", "2", "0.00005") times 10 000, as decimal text; nullopt
 // for anything else (an exponent, an expression).
@@ -44,13 +45,23 @@ std::optional<std::string> literalInUnits(std::string_view text) {
     return sign + units;
 }
 
+// The text of a string literal ('1300000') when it holds a plain decimal number, in units.
+std::optional<std::string> textLiteralInUnits(const std::string& literal) {
+    if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') return std::nullopt;
+    std::string_view inner(literal);
+    inner = inner.substr(1, inner.size() - 2);
+    while (!inner.empty() && inner.front() == ' ') inner.remove_prefix(1);
+    while (!inner.empty() && inner.back() == ' ') inner.remove_suffix(1);
+    return literalInUnits(inner);
+}
+
 // A recursive-descent reader of one select-list expression: || over + - over * / over
 // unary signs over literals, names, function calls and parentheses.
 class ExpressionTyper {
 public:
     ExpressionTyper(const std::vector<Token>& tokens, size_t from, size_t to,
                     const std::function<ColumnKind(const std::string&)>& kindOf,
-                    const std::function<TypedSelect(const std::string&)>& subquery)
+                    const SubqueryTyper& subquery)
         : t_(tokens), pos_(from), end_(to), kindOf_(kindOf), subquery_(subquery) {}
 
     Typed whole() {
@@ -96,28 +107,32 @@ private:
         return t && isWord(*t, w);
     }
 
-    Typed condition() {
-        Typed left = conjunction();
-        while (peekWord("or")) {
+    // `left` joined by the operator to what `next` reads, the text appended in place (a chain
+    // of any length is read in linear time).
+    template <class Next>
+    Typed chain(Typed left, std::string_view word, Next next) {
+        while (peekWord(word)) {
             const std::string op = take().text;
-            left = {ColumnKind::Integer, left.text + " " + op + " " + conjunction().text};
+            const Typed right = (this->*next)();
+            left.text.append(" ").append(op).append(" ").append(right.text);
+            left = {ColumnKind::Integer, std::move(left.text)};
         }
         return left;
     }
 
-    Typed conjunction() {
-        Typed left = negation();
-        while (peekWord("and")) {
-            const std::string op = take().text;
-            left = {ColumnKind::Integer, left.text + " " + op + " " + negation().text};
-        }
-        return left;
+    Typed condition() {
+        const NestingLevel level;
+        return chain(conjunction(), "or", &ExpressionTyper::conjunction);
     }
+
+    Typed conjunction() { return chain(negation(), "and", &ExpressionTyper::negation); }
 
     Typed negation() {
         if (peekWord("not")) {
-            const std::string op = take().text;
-            return {ColumnKind::Integer, op + " " + negation().text};
+            const NestingLevel level;
+            std::string text = take().text + " ";
+            text += negation().text;
+            return {ColumnKind::Integer, std::move(text)};
         }
         return operand();
     }
@@ -170,6 +185,8 @@ private:
     std::string scaledAgainst(const Typed& side, const Typed& money) {
         if (money.kind != ColumnKind::Currency) return side.text;
         if (side.parameter) return asMoney(side).text;
+        if (side.kind == ColumnKind::Text)
+            if (const auto units = textLiteralInUnits(side.text)) return rewritten(*units);
         if (!isNumeric(side.kind)) return side.text;
         if (const auto units = literalInUnits(side.text)) return rewritten(*units);
         return rewritten("(" + side.text + ")*10000");
@@ -183,6 +200,18 @@ private:
         refusal_ = moneyNameIn(t_, from, pos_, kindOf_);
         if (refusal_.empty() && !moneyInside_.empty()) refusal_ = moneyInside_;
     }
+    // Money compared with text: a literal holding a plain number is read as that amount
+    // (scaledAgainst), any other text is refused, as Jet cannot compare the two.
+    void refuseTextAgainstMoney(const Typed& a, size_t aFrom, size_t aTo, const Typed& b, size_t bFrom, size_t bTo) {
+        if (!refusal_.empty()) return;
+        const auto textBeside = [](const Typed& text, const Typed& money) {
+            return money.kind == ColumnKind::Currency && text.kind == ColumnKind::Text &&
+                   !textLiteralInUnits(text.text);
+        };
+        if (textBeside(b, a)) refusal_ = moneyNameIn(t_, aFrom, aTo, kindOf_);
+        else if (textBeside(a, b)) refusal_ = moneyNameIn(t_, bFrom, bTo, kindOf_);
+    }
+
     // The side parsed from here on, its start remembered for refuseUntyped.
     Typed side(size_t& from) {
         peek();
@@ -208,12 +237,18 @@ private:
             const Typed right = side(rightFrom);
             refuseUntyped(right, rightFrom);
             refuseLeft();
+            refuseTextAgainstMoney(left, leftFrom, leftTo, right, rightFrom, pos_);
             return {ColumnKind::Integer, scaledAgainst(left, right) + " " + op + " " + scaledAgainst(right, left)};
         }
         if (peekWord("is")) {
             std::string op = take().text;
             if (peekWord("not")) op += " " + take().text;
-            return {ColumnKind::Integer, left.text + " " + op + " " + concatenation().text};
+            size_t rightFrom = 0;
+            const Typed right = side(rightFrom);
+            refuseUntyped(right, rightFrom);
+            refuseLeft();
+            refuseTextAgainstMoney(left, leftFrom, leftTo, right, rightFrom, pos_);
+            return {ColumnKind::Integer, scaledAgainst(left, right) + " " + op + " " + scaledAgainst(right, left)};
         }
         std::string negated;
         if (peekWord("not")) negated = take().text + " ";
@@ -227,34 +262,69 @@ private:
             const Typed high = side(highFrom);
             refuseUntyped(high, highFrom);
             refuseLeft();
+            refuseTextAgainstMoney(left, leftFrom, leftTo, low, lowFrom, lowFrom);
+            refuseTextAgainstMoney(left, leftFrom, leftTo, high, highFrom, pos_);
             const bool moneyBounds = low.kind == ColumnKind::Currency || high.kind == ColumnKind::Currency;
             const std::string subject = moneyBounds ? scaledAgainst(left, Typed{ColumnKind::Currency, ""}) : left.text;
             return {ColumnKind::Integer,
                     subject + " " + op + " " + scaledAgainst(low, left) + " " + and_ + " " + scaledAgainst(high, left)};
         }
         if (peekWord("in")) {
-            std::string text = left.text + " " + negated + take().text + " (";
+            const std::string op = negated + take().text + " (";
             expect("(");
-            if (peekWord("select")) {
-                text += subquerySql(t_[pos_ - 1].depth) + ")";
-                return {ColumnKind::Integer, text};
+            if (peekWord("select") || peekWord("with")) {
+                // Money against the subquery's one item: compared in units when the item is
+                // money, else in lei; a number against a money item, in units.
+                refuseLeft();
+                TypedSelect inner;
+                const std::string sql = subquerySql(t_[pos_ - 1].depth, &inner);
+                const ColumnKind item =
+                    inner.items.size() == 1 && !inner.stars[0] ? inner.items[0] : ColumnKind::Untyped;
+                std::string subject = left.text;
+                if (left.kind == ColumnKind::Currency && item != ColumnKind::Currency) {
+                    if (!isNumeric(item) && refusal_.empty()) refusal_ = moneyNameIn(t_, leftFrom, leftTo, kindOf_);
+                    subject = rewritten("(" + left.text + ")/10000.0");
+                } else if (item == ColumnKind::Currency) {
+                    subject = scaledAgainst(left, Typed{ColumnKind::Currency, ""});
+                }
+                return {ColumnKind::Integer, subject + " " + op + sql + ")"};
             }
+            std::string text = left.text + " " + op;
             for (bool first = true; first || peekSymbol(","); first = false) {
                 if (!first) ++pos_;
                 size_t itemFrom = 0;
                 const Typed item = side(itemFrom);
                 refuseUntyped(item, itemFrom);
+                refuseTextAgainstMoney(left, leftFrom, leftTo, item, itemFrom, pos_);
                 text += (first ? "" : ", ") + scaledAgainst(item, left);
             }
             refuseLeft();
             expect(")");
             return {ColumnKind::Integer, text + ")"};
         }
-        if (peekWord("like")) {
+        if (peekWord("like") || peekWord("glob") || peekWord("regexp") || peekWord("match")) {
+            // A pattern over money would match the units' digits: only money's text
+            // (Cstr) is matched.
             const std::string op = negated + take().text;
-            return {ColumnKind::Integer, left.text + " " + op + " " + concatenation().text};
+            size_t rightFrom = 0;
+            const Typed right = side(rightFrom);
+            refuseUntyped(right, rightFrom);
+            refuseLeft();
+            if (refusal_.empty() && left.kind == ColumnKind::Currency)
+                refusal_ = moneyNameIn(t_, leftFrom, leftTo, kindOf_);
+            if (refusal_.empty() && right.kind == ColumnKind::Currency)
+                refusal_ = moneyNameIn(t_, rightFrom, pos_, kindOf_);
+            std::string text = left.text + " " + op + " " + right.text;
+            if (peekWord("escape")) {
+                text += " " + take().text + " ";
+                text += concatenation().text;
+            }
+            return {ColumnKind::Integer, std::move(text)};
         }
         if (!negated.empty()) throw Unreadable{};
+        // A value used as a condition, or standing alone: one the typer cannot type over
+        // money would be read in units.
+        refuseLeft();
         return left;
     }
 
@@ -276,26 +346,40 @@ private:
             Typed right = multiplicative();
             if (left.kind == ColumnKind::Currency) right = asMoney(right);
             if (right.kind == ColumnKind::Currency) left = asMoney(left);
-            left = add(left, op, right);
+            left = add(std::move(left), op, right);
         }
         return left;
     }
 
-    Typed add(const Typed& l, const std::string& op, const Typed& r) {
+    // The left side's text is moved and appended to, so that a chain of any length is read in
+    // linear time; a rule that wraps the left side counts as a level of nesting.
+    Typed add(Typed l, const std::string& op, const Typed& r) {
         using K = ColumnKind;
         const std::string o = " " + op + " ";
-        if (l.kind == K::Currency && r.kind == K::Currency) return {K::Currency, l.text + o + r.text};
+        if (l.kind == K::Currency && r.kind == K::Currency) return {K::Currency, appended(std::move(l.text), o, r.text)};
         if (l.kind == K::Currency && r.kind == K::Integer)
-            return {K::Currency, rewritten(l.text + o + "(" + r.text + ")*10000")};
+            return {K::Currency, rewritten(appended(std::move(l.text), o + "(", r.text) + ")*10000")};
         if (l.kind == K::Integer && r.kind == K::Currency)
-            return {K::Currency, rewritten("(" + l.text + ")*10000" + o + r.text)};
+            return {K::Currency, rewritten(wrapped("(", l.text, ")*10000") + o + r.text)};
         if (l.kind == K::Currency && r.kind == K::Real)
-            return {K::Real, rewritten("(" + l.text + ")/10000.0" + o + r.text)};
+            return {K::Real, rewritten(wrapped("(", l.text, ")/10000.0") + o + r.text)};
         if (l.kind == K::Real && r.kind == K::Currency)
-            return {K::Real, rewritten(l.text + o + "(" + r.text + ")/10000.0")};
+            return {K::Real, rewritten(appended(std::move(l.text), o + "(", r.text) + ")/10000.0")};
         if (isNumeric(l.kind) && isNumeric(r.kind))
-            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer, l.text + o + r.text};
-        return {K::Untyped, l.text + o + r.text};
+            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer, appended(std::move(l.text), o, r.text)};
+        return {K::Untyped, appended(std::move(l.text), o, r.text)};
+    }
+
+    static std::string appended(std::string text, std::string_view op, std::string_view right) {
+        text.append(op).append(right);
+        return text;
+    }
+    std::string wrapped(std::string_view before, std::string_view text, std::string_view after) {
+        if (++wraps_ > MaxNesting) refuseBeyondLimits();
+        std::string out;
+        out.reserve(before.size() + text.size() + after.size());
+        out.append(before).append(text).append(after);
+        return out;
     }
 
     Typed multiplicative() {
@@ -305,42 +389,52 @@ private:
             Typed right = unary();
             if (left.kind == ColumnKind::Currency) right = asNumber(right);
             if (right.kind == ColumnKind::Currency) left = asNumber(left);
-            left = op == "*" ? multiply(left, right) : divide(left, right);
+            left = op == "*" ? multiply(std::move(left), right) : divide(std::move(left), right);
         }
         return left;
     }
 
-    Typed multiply(const Typed& l, const Typed& r) {
+    Typed multiply(Typed l, const Typed& r) {
         using K = ColumnKind;
         if ((l.kind == K::Currency && r.kind == K::Integer) || (l.kind == K::Integer && r.kind == K::Currency))
-            return {K::Currency, l.text + " * " + r.text};
+            return {K::Currency, appended(std::move(l.text), " * ", r.text)};
         if (l.kind == K::Currency && r.kind == K::Currency)
-            return {K::Currency, rewritten("MoneyMul(" + l.text + ", " + r.text + ")")};
+            return {K::Currency, rewritten(wrapped("MoneyMul(", l.text, ", ") + r.text + ")")};
         if (l.kind == K::Currency && r.kind == K::Real)
-            return {K::Real, rewritten("(" + l.text + ")/10000.0 * " + r.text)};
+            return {K::Real, rewritten(wrapped("(", l.text, ")/10000.0 * ") + r.text)};
         if (l.kind == K::Real && r.kind == K::Currency)
-            return {K::Real, rewritten(l.text + " * (" + r.text + ")/10000.0")};
+            return {K::Real, rewritten(appended(std::move(l.text), " * (", r.text) + ")/10000.0")};
         if (isNumeric(l.kind) && isNumeric(r.kind))
-            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer, l.text + " * " + r.text};
-        return {K::Untyped, l.text + " * " + r.text};
+            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer,
+                    appended(std::move(l.text), " * ", r.text)};
+        return {K::Untyped, appended(std::move(l.text), " * ", r.text)};
     }
 
     // Jet's `/` always divides as floating point; money on one side only is scaled first.
-    Typed divide(const Typed& l, const Typed& r) {
+    Typed divide(Typed l, const Typed& r) {
         using K = ColumnKind;
+        Typed out;
         if (l.kind == K::Currency && r.kind != K::Currency && r.kind != K::Untyped)
-            return {K::Real, rewritten("(" + l.text + ")/10000.0 / " + r.text)};
-        if (r.kind == K::Currency && l.kind != K::Currency && l.kind != K::Untyped)
-            return {K::Real, rewritten("(" + l.text + ")*10000.0 / " + r.text)};
-        const bool known = l.kind != K::Untyped && r.kind != K::Untyped;
-        return {known ? K::Real : K::Untyped, rewritten("CAST(" + l.text + " AS REAL) / " + r.text)};
+            out = {K::Real, rewritten(wrapped("(", l.text, ")/10000.0 / ") + r.text)};
+        else if (r.kind == K::Currency && l.kind != K::Currency && l.kind != K::Untyped)
+            out = {K::Real, rewritten(wrapped("(", l.text, ")*10000.0 / ") + r.text)};
+        else if (l.floating || l.kind == K::Real)  // already a floating-point number
+            out = {l.kind == K::Untyped || r.kind == K::Untyped ? K::Untyped : K::Real,
+                   appended(std::move(l.text), " / ", r.text)};
+        else
+            out = {l.kind != K::Untyped && r.kind != K::Untyped ? K::Real : K::Untyped,
+                   rewritten(wrapped("CAST(", l.text, " AS REAL) / ") + r.text)};
+        out.floating = true;
+        return out;
     }
 
     Typed unary() {
         if (peekSymbol("-") || peekSymbol("+")) {
-            const std::string sign = take().text;
+            const NestingLevel level;
+            std::string text = take().text;
             const Typed x = unary();
-            return {x.kind, sign + x.text};
+            text += x.text;
+            return {x.kind, std::move(text)};
         }
         return primary();
     }
@@ -359,7 +453,7 @@ private:
             }
             if (t.text == "(") {
                 const Token* next = peek();
-                if (next && isWord(*next, "select")) return scalarSubquery(t.depth);
+                if (next && (isWord(*next, "select") || isWord(*next, "with"))) return scalarSubquery(t.depth);
                 const Typed inner = condition();
                 expect(")");
                 return {inner.kind, "(" + inner.text + ")"};
@@ -371,7 +465,7 @@ private:
             if (isWord(t, "exists") && peekSymbol("(")) {
                 const int depth = t_[pos_].depth;
                 ++pos_;
-                if (!peekWord("select")) throw Unreadable{};
+                if (!peekWord("select") && !peekWord("with")) throw Unreadable{};
                 return {ColumnKind::Integer, t.text + " (" + subquerySql(depth) + ")"};
             }
             if (isKeyword(t)) throw Unreadable{};
@@ -434,9 +528,8 @@ private:
         while (pos_ < end_ && !(t_[pos_].kind == TokenKind::Symbol && t_[pos_].text == ")" && t_[pos_].depth == depth))
             ++pos_;
         if (pos_ >= end_) throw Unreadable{};
-        const std::string original = join(t_, from, pos_);
-        TypedSelect inner = subquery_(original);
-        if (inner.sql != original) rewrote_ = true;
+        TypedSelect inner = subquery_(from, pos_, kindOf_);
+        if (inner.rewrote) rewrote_ = true;
         if (refusal_.empty()) refusal_ = inner.refusedColumn;
         if (!inner.certain) uncertain_ = true;
         ++pos_;
@@ -495,6 +588,23 @@ private:
             ++pos_;
         }
         if (pos_ >= end_ || (range && offset)) throw Unreadable{};
+        // The window orders and partitions by the units, as by the amounts, where a term is a
+        // money column itself; a term computed from money is not read.
+        for (size_t i = from + 1; i < pos_ && refusal_.empty(); ++i) {
+            if (t_[i].depth != depth + 1 || !isName(t_[i])) continue;
+            size_t last = i;
+            if (last + 2 < pos_ && t_[last + 1].text == "." && isName(t_[last + 2])) last += 2;
+            const std::string name = join(t_, i, last + 1);
+            const size_t before = i > from + 1 ? i - 1 : from;
+            size_t b = before;
+            while (b > from && t_[b].kind == TokenKind::Space) --b;
+            const size_t after = skipSpace(t_, last + 1);
+            const bool wholeTerm = (isWord(t_[b], "by") || t_[b].text == ",") &&
+                                   (after >= pos_ || t_[after].text == "," || isWord(t_[after], "asc") ||
+                                    isWord(t_[after], "desc") || isWord(t_[after], "nulls"));
+            if (!wholeTerm && kindOf_(name) == ColumnKind::Currency) refusal_ = name;
+            i = last;
+        }
         ++pos_;
         call.text += " " + over + " " + join(t_, from, pos_);
         return call;
@@ -591,7 +701,8 @@ private:
     const std::vector<Token>& t_;
     size_t pos_, end_;
     const std::function<ColumnKind(const std::string&)>& kindOf_;
-    const std::function<TypedSelect(const std::string&)>& subquery_;
+    const SubqueryTyper& subquery_;
+    int wraps_ = 0;  // operators rewritten as calls around their left side, each a level more
     bool rewrote_ = false;
     bool uncertain_ = false;
     std::string refusal_, moneyInside_;
@@ -627,6 +738,15 @@ std::string moneyNameIn(const std::vector<Token>& t, size_t from, size_t to, con
     }
     return {};
 }
+
+bool isNumeric(ColumnKind k) { return k == ColumnKind::Integer || k == ColumnKind::Real; }
+
+NestingLevel::NestingLevel() {
+    if (nestingLevels >= MaxNesting) refuseBeyondLimits();
+    ++nestingLevels;
+}
+
+NestingLevel::~NestingLevel() { --nestingLevels; }
 
 bool isName(const Token& t) { return (t.kind == TokenKind::Word && !isKeyword(t)) || t.kind == TokenKind::Bracketed; }
 

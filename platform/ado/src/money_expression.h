@@ -26,17 +26,32 @@ struct TypedExpression {
 };
 
 using KindOf = std::function<ColumnKind(const std::string&)>;
-using SubqueryTyper = std::function<TypedSelect(const std::string&)>;
+// Types the subquery of the tokens [from, to) as a statement of its own; `outer` gives the
+// kinds of the names it takes from the statement around it.
+using SubqueryTyper = std::function<TypedSelect(size_t from, size_t to, const KindOf& outer)>;
+
+// Counts the levels of the typing under way on this thread (expressions, signs, NOTs and
+// statements nested in one another): past MaxNesting the statement is refused (3709)
+// before the stack can run out.
+class NestingLevel {
+public:
+    NestingLevel();
+    ~NestingLevel();
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
 
 // Types the tokens [from, to) as one condition (or expression); nullopt when they hold
 // something the typer cannot read (CAST, a RANGE window frame with an offset, ...). `kindOf` gives a name's kind,
-// `subquery` types a subquery's text as a statement.
+// `subquery` types a subquery as a statement. Raises 3709 for expressions nested too deep.
 std::optional<TypedExpression> typeExpression(const std::vector<Token>& tokens, size_t from, size_t to,
                                               const KindOf& kindOf, const SubqueryTyper& subquery);
 
 // The first name in the tokens [from, to) (outside subqueries) that `kindOf` types as money,
 // as written ("a.TCP"); "" when none.
 std::string moneyNameIn(const std::vector<Token>& tokens, size_t from, size_t to, const KindOf& kindOf);
+
+bool isNumeric(ColumnKind k);  // Integer or Real
 
 // A word SQL reserves for itself, and a name (a word that is none, or a [bracketed] one).
 bool isKeyword(const Token& t);

@@ -40,7 +40,7 @@ void moneyProduct(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (twice > com::Currency::Scale || (twice == com::Currency::Scale && quotient % 2 != 0))
             quotient += product < 0 ? -1 : 1;
         if (quotient > std::numeric_limits<int64_t>::max() || quotient < std::numeric_limits<int64_t>::min())
-            return sqlite3_result_error(ctx, "Overflow in a money product.", -1);
+            return sqlite3_result_error(ctx, com::standardDescription(com::errc::Overflow).c_str(), -1);
         sqlite3_result_int64(ctx, static_cast<int64_t>(quotient));
     } catch (const com::Error& e) {
         sqlite3_result_error(ctx, e.description().c_str(), -1);
@@ -52,7 +52,8 @@ void moneyRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int64_t digits = sqlite3_value_int64(argv[1]);
-    if (digits < 0) return sqlite3_result_error(ctx, "Invalid procedure call: Round with negative decimals.", -1);
+    if (digits < 0)
+        return sqlite3_result_error(ctx, "Numarul de zecimale al functiei Round nu poate fi negativ.", -1);
     try {
         const int64_t units = unitsOf(argv[0]);
         if (digits >= 4) return sqlite3_result_int64(ctx, units);

@@ -37,9 +37,11 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ado/values.h"
+#include "sqlite_util.h"
 
 namespace ado::detail {
 
@@ -54,6 +56,9 @@ inline ColumnKind placeholderKind(const char* name) {
 }
 
 struct TypedSelect {
+    TypedSelect() = default;
+    explicit TypedSelect(std::string text) : sql(std::move(text)) {}
+
     std::string sql;                        // the statement with its select list rewritten
     std::vector<ColumnKind> items;          // the kind of each select-list item (Untyped when unknown)
     std::vector<bool> stars;                // which items are `*` or `t.*`
@@ -61,19 +66,48 @@ struct TypedSelect {
     bool certain = true;                    // false when a name could not be looked up this time
     std::string refusedColumn;              // the money column of a comparison that cannot be typed
     std::vector<std::string> untypedMoney;  // per item: the money column under it when untyped
+    std::vector<std::string> itemMoney;     // per item: the money column it is computed from ("" none)
+    std::vector<char> bareItems;            // per item: a Null or a "?", of no kind of its own
+    bool rewrote = false;                   // whether sql differs from the text typed
+    // The names (outside qualifiers, functions and aliases) in parts of the statement the
+    // typer did not type, each column once: a money column among them is refused.
+    struct Reference {
+        std::string written;  // as written ("a.TCP")
+        std::string column;   // the column, in lower case ("tcp")
+    };
+    std::vector<Reference> unreached;
 
     // The kinds of a prepared statement's `count` result columns, Untyped where a star's
-    // columns stand or the items cannot be matched to the columns.
+    // columns stand or the items cannot be matched to the columns. A column of money the
+    // typer could not type is money: read (when its caller takes it) as the stored count.
     std::vector<ColumnKind> columnKinds(int count) const;
     // Likewise, the untypedMoney of each result column ("" where none or unknown).
     std::vector<std::string> columnMoney(int count) const;
 };
 
-// Types and rewrites the select list, WHERE and HAVING of a SELECT statement (SQLite
-// dialect, after the Jet translation), and the SET and WHERE of an UPDATE or DELETE. Any
-// other statement, or one without a money expression, comes back as it was with no
-// items. Never raises.
+// Types and rewrites a statement (SQLite dialect, after the Jet translation): of a SELECT
+// (and of each SELECT of a compound, of a WITH clause's tables, of its derived tables and
+// subqueries) the select list, the ON, WHERE and HAVING conditions and the GROUP BY and
+// ORDER BY terms; of an UPDATE or DELETE the SET and WHERE. Any other statement, or one
+// without a money expression, comes back as it was with no items. Raises 3709 only for a
+// statement beyond the limits (sql_tokens.h).
 TypedSelect typeSelectList(sqlite3* db, const std::string& sql);
+
+// A statement typed and prepared.
+struct TypedStatement {
+    StmtHandle stmt;
+    TypedSelect typed;
+};
+
+// Types the statement (the Jet translation) and prepares it, and refuses it (3464) when it
+// reads a money column the typer has not typed: SQLite's authorizer names every column the
+// statement reads, and each money column among them must be one of the names the typer
+// reached. `untypedShapes` holds the shapes (literalShape) of statements known to need no
+// typing; one found to be such is added. A connection that only reads (`readOnly`) refuses
+// (3219) a statement that is no SELECT before the engine reads it, and keeps its guard
+// deciding what the statement may do.
+TypedStatement prepareTyped(sqlite3* db, const std::string& sql, std::unordered_set<std::string>& untypedShapes,
+                            bool readOnly);
 
 // Whether the typer leaves a statement as it is depends on its names and structure, not on
 // the values of its number literals: the statement with each number literal as "#" is the

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "com/dispatch.h"
+#include "sql_tokens.h"
 #include "sqlite_util.h"
 
 namespace ado::detail {
@@ -41,7 +42,9 @@ constexpr std::array allowed{// The data layer's own.
                              "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead",
                              "first_value", "last_value", "nth_value"};
 
-int readAuthorizer(void*, int action, const char* first, const char* second, const char*, const char*) {
+}  // namespace
+
+int guardAuthorizer(void*, int action, const char* first, const char* second, const char*, const char*) {
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -55,7 +58,22 @@ int readAuthorizer(void*, int action, const char* first, const char* second, con
     }
 }
 
-}  // namespace
+bool isReadStatement(std::string_view sql) {
+    const auto tokens = tokenize(sql);
+    size_t first = skipSpace(tokens, 0);
+    if (first < tokens.size() && isWord(tokens[first], "with")) {
+        // The statement after the clause: the first verb at its level (the tables' own
+        // statements stand in parentheses).
+        for (first = skipSpace(tokens, first + 1); first < tokens.size(); ++first) {
+            const Token& t = tokens[first];
+            if (t.depth != 0 || t.kind != TokenKind::Word) continue;
+            if (isWord(t, "select") || isWord(t, "values") || isWord(t, "insert") || isWord(t, "update") ||
+                isWord(t, "delete") || isWord(t, "replace"))
+                break;
+        }
+    }
+    return first < tokens.size() && (isWord(tokens[first], "select") || isWord(tokens[first], "values"));
+}
 
 bool readerMayCall(std::string_view function) {
     return std::any_of(allowed.begin(), allowed.end(),
@@ -72,7 +90,7 @@ void hardenConnection(sqlite3* db) {
 void guardReads(sqlite3* db) {
     static const char* kept[] = {"json_each", "json_tree", nullptr};
     check(db, sqlite3_drop_modules(db, kept));
-    check(db, sqlite3_set_authorizer(db, readAuthorizer, nullptr));
+    check(db, sqlite3_set_authorizer(db, guardAuthorizer, nullptr));
 }
 
 }  // namespace ado::detail

@@ -17,6 +17,16 @@ void hardenConnection(sqlite3* db);
 // before it runs (SQLITE_AUTH). No other virtual table module is left on the connection.
 void guardReads(sqlite3* db);
 
+// The guard's decision on one action of a statement being prepared (SQLite's authorizer).
+int guardAuthorizer(void*, int action, const char* first, const char* second, const char* database,
+                    const char* inner);
+
+// Whether the statement (SQLite's dialect) is a read: a SELECT or VALUES, alone or after a
+// WITH clause. A reading connection refuses any other before the engine reads it, so that
+// the refusal is the guard's (the engine refuses some writes, such as one to its schema
+// table, in words of its own before any guard is asked).
+bool isReadStatement(std::string_view sql);
+
 // Whether a reading statement may call the function (names compared without regard to
 // case): the data layer's own functions and SQLite's core, date, math and JSON scalar
 // functions, its aggregates and window functions, less those that load code, read files,

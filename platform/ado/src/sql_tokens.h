@@ -16,8 +16,20 @@ struct Token {
     int depth = 0;  // parentheses open before the token
 };
 
-// Raises 3709 for an unterminated literal or unbalanced parentheses.
+// What the layer reads of a statement at most: a longer text, or parentheses (or, in the money
+// typer, expressions) nested deeper, are refused before they are read further, so that no
+// statement can exhaust the stack or the time of the program.
+inline constexpr size_t MaxStatementBytes = 256 * 1024;
+inline constexpr int MaxNesting = 2000;
+// Raises 3709: the statement is beyond those limits.
+[[noreturn]] void refuseBeyondLimits();
+
+// Raises 3709 for an unterminated literal, unbalanced parentheses or a text beyond the limits.
 std::vector<Token> tokenize(std::string_view sql);
+
+// For each token, the index of the parenthesis that closes (for a "(") or opens (for a ")")
+// it; tokens.size() for any other token. The tokens must come from tokenize (balanced).
+std::vector<size_t> matchParentheses(const std::vector<Token>& tokens);
 
 bool isWord(const Token& t, std::string_view word);  // a word, compared without regard to case
 

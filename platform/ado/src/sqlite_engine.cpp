@@ -104,20 +104,7 @@ public:
 
     void prepare(std::string_view jetSql, PreparedStatement& into) override {
         sqlite3* h = db_.get();
-        const std::string translated = translateJetSql(jetSql);
-        std::string shape = literalShape(translated);
-        TypedSelect typed{translated, {}, {}, {}, true, {}, {}};
-        if (!untypedShapes_.contains(shape)) {
-            typed = typeSelectList(h, translated);
-            const bool untouched = typed.sql == translated && typed.refusedColumn.empty() &&
-                                   std::none_of(typed.items.begin(), typed.items.end(),
-                                                [](ColumnKind k) { return k == ColumnKind::Currency; }) &&
-                                   std::all_of(typed.untypedMoney.begin(), typed.untypedMoney.end(),
-                                               [](const std::string& c) { return c.empty(); });
-            if (untouched && typed.certain && untypedShapes_.size() < 1024) untypedShapes_.insert(std::move(shape));
-        }
-        if (!typed.refusedColumn.empty()) raise(errc::UntypedMoney, text::untypedMoney(typed.refusedColumn));
-        StmtHandle stmt = detail::prepare(h, typed.sql, true);
+        auto [stmt, typed] = prepareTyped(h, translateJetSql(jetSql), untypedShapes_, mode_ == ConnectMode::Read);
         // The guard lets the engine declare json_each's columns; beyond the guard, a connection
         // that only reads runs no statement that would write.
         if (mode_ == ConnectMode::Read && !sqlite3_stmt_readonly(stmt.get()))

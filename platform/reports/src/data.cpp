@@ -16,8 +16,10 @@ int Table::find(std::string_view column) const {
 
 namespace {
 
-// A value of a column declared money: money as it is; a bare number, as a column without a
-// declared type yields it, is the stored count of 1/10 000; text is a decimal amount.
+// A value of a column declared money: money as it is (the data layer gives a stored count it
+// could not type as money too); a whole number, as a column without a declared type yields
+// it, is the stored count of 1/10 000; a floating-point number is an amount the layer has
+// already computed in lei (`TCP / 2`, `TCP * 1.5`); text is a decimal amount.
 com::Variant asMoney(const com::Variant& v) {
     switch (v.type()) {
     case com::VarType::Currency:
@@ -25,7 +27,7 @@ com::Variant asMoney(const com::Variant& v) {
     case com::VarType::Empty: return v;
     case com::VarType::Integer:
     case com::VarType::Long: return com::Currency::fromUnits(v.toLong());
-    case com::VarType::Double: return com::Currency::fromUnits(com::roundHalfEven(*v.get<double>()));
+    case com::VarType::Double: return com::Currency::fromDouble(*v.get<double>());
     default: return com::Currency::parse(v.toString());
     }
 }
