@@ -194,13 +194,12 @@ TEST_F(MoneyReads, EverySelectOfACompoundAndADerivedTableOverOneGivesLei) {
               "Expresia peste coloana a.TCP nu poate fi calculata in lei.");
     // Orders and groups by money, plain or computed, are the amounts' own.
     EXPECT_EQ(ids("SELECT a.IdCost FROM Velmora_Spital a ORDER BY a.TCP DESC, a.IdCost").size(), sheets.size());
-    EXPECT_EQ(rows("SELECT a.TCP > 1300000 AS Big, Count(*) AS N FROM Velmora_Spital a GROUP BY a.TCP > 1300000 "
-                   "ORDER BY 1")
-                  .size(),
-              idsWhere([](const Sheet& s) { return s.tcp > lei(1300000); }).empty() ||
-                      idsWhere([](const Sheet& s) { return s.tcp > lei(1300000); }).size() == sheets.size()
-                  ? 1u
-                  : 2u);
+    const auto big = idsWhere([](const Sheet& s) { return s.tcp > lei(1300000); });
+    const auto grouped = rows(
+        "SELECT a.TCP > 1300000 AS Big, Count(*) AS N FROM Velmora_Spital a GROUP BY a.TCP > 1300000 ORDER BY 1");
+    ASSERT_FALSE(grouped.empty());
+    EXPECT_EQ(grouped.back()[0].toLong(), big.empty() ? 0 : 1);
+    EXPECT_EQ(grouped.back()[1].toLong(), static_cast<int32_t>(big.empty() ? sheets.size() : big.size()));
 }
 
 TEST_F(MoneyReads, AConnectionThatWritesChecksItsReadsToo) {

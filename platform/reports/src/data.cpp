@@ -1,5 +1,7 @@
 #include "data.h"
 
+#include <cmath>
+
 #include "ado/connection.h"
 #include "ado/error.h"
 #include "ado/recordset.h"
@@ -17,9 +19,10 @@ int Table::find(std::string_view column) const {
 namespace {
 
 // A value of a column declared money: money as it is (the data layer gives a stored count it
-// could not type as money too); a whole number, as a column without a declared type yields
-// it, is the stored count of 1/10 000; a floating-point number is an amount the layer has
-// already computed in lei (`TCP / 2`, `TCP * 1.5`); text is a decimal amount.
+// could not type as money too); an integer, as a column without a declared type yields it,
+// is the stored count of 1/10 000 (the data layer gives one past a Long's range as a Double
+// with no fraction); any other floating-point number is an amount the layer has already
+// computed in lei (`TCP / 2`, `TCP * 1.5`); text is a decimal amount.
 com::Variant asMoney(const com::Variant& v) {
     switch (v.type()) {
     case com::VarType::Currency:
@@ -27,7 +30,11 @@ com::Variant asMoney(const com::Variant& v) {
     case com::VarType::Empty: return v;
     case com::VarType::Integer:
     case com::VarType::Long: return com::Currency::fromUnits(v.toLong());
-    case com::VarType::Double: return com::Currency::fromDouble(*v.get<double>());
+    case com::VarType::Double: {
+        const double d = *v.get<double>();
+        const bool wideInteger = std::trunc(d) == d && (d > INT32_MAX || d < INT32_MIN);
+        return wideInteger ? com::Currency::fromUnits(com::roundHalfEven(d)) : com::Currency::fromDouble(d);
+    }
     default: return com::Currency::parse(v.toString());
     }
 }
