@@ -2,7 +2,7 @@
 // levels is refused at once, and what is within the bounds is read in linear time and
 // without running out of stack (the sanitizer build included). Each case is bounded in time
 // by the test itself.
-#include <chrono>
+#include <ctime>
 
 #include "ado/jetsql.h"
 #include "fixture.h"
@@ -10,12 +10,14 @@
 namespace {
 
 using adotest::DataFolder;
-using Clock = std::chrono::steady_clock;
+// The processor time the test's process spends, all its threads: the work itself, however
+// busy the machine is with other work.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 // A second; the sanitizer's checks of every memory access make the same work slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr auto kDeadline = std::chrono::seconds(5);
+constexpr double kDeadline = 5;
 #else
-constexpr auto kDeadline = std::chrono::seconds(1);
+constexpr double kDeadline = 1;
 #endif
 
 const std::string kBeyond = "Interogarea depaseste limitele admise (cel mult 256 KB de text si 2000 de niveluri imbricate).";
@@ -39,7 +41,7 @@ protected:
     }
     // The error the statement raises (number 0: none), failing the test past the deadline.
     com::Error outcome(const std::string& sql) {
-        const auto start = Clock::now();
+        const double start = processorSeconds();
         com::Error error(0, "", "");
         try {
             ado::Recordset rs;
@@ -48,7 +50,7 @@ protected:
         } catch (const com::Error& e) {
             error = e;
         }
-        EXPECT_LT(Clock::now() - start, kDeadline) << sql.substr(0, 80) << "... (" << sql.size() << ")";
+        EXPECT_LT(processorSeconds() - start, kDeadline) << sql.substr(0, 80) << "... (" << sql.size() << ")";
         return error;
     }
 
@@ -95,9 +97,9 @@ TEST_F(StatementLimits, NestingWithinTheBoundsIsReadFastAndSafely) {
     }
     outcome("SELECT 1 AS X" + repeated(" UNION ALL SELECT a.TCP FROM Velmora_Spital a", 5000));
     // The concatenation rewriter at depth.
-    const auto start = Clock::now();
+    const double start = processorSeconds();
     const std::string text = ado::translateJetSql("SELECT " + repeated("('a' & ", 1999) + "'b'" + repeated(")", 1999));
-    EXPECT_LT(Clock::now() - start, kDeadline);
+    EXPECT_LT(processorSeconds() - start, kDeadline);
     EXPECT_FALSE(text.empty());
 }
 
