@@ -101,17 +101,32 @@ detail::Engine& Connection::Impl::handle() const {
 }
 
 std::shared_ptr<detail::PreparedStatement> Connection::Impl::acquire(std::string_view jetSql) {
+    constexpr size_t CacheSize = 256;
     detail::Engine& engine = handle();
     const std::string key(jetSql);
-    const auto it = cache.find(key);
+    auto it = cache.find(key);
     if (it != cache.end() && !it->second->inUse) {
         it->second->inUse = true;
+        it->second->lastUse = ++uses;
         return it->second;
     }
     auto statement = std::make_shared<detail::PreparedStatement>();
     engine.prepare(jetSql, *statement);
     statement->inUse = true;
-    if (it == cache.end() && cache.size() < 256) {
+    statement->lastUse = ++uses;
+    if (it == cache.end() && cache.size() >= CacheSize) {
+        // A session opening sheet after sheet (each its own text) keeps the statements it
+        // uses again and again prepared: the text used longest ago, and not in use, goes.
+        auto oldest = cache.end();
+        for (auto c = cache.begin(); c != cache.end(); ++c)
+            if (!c->second->inUse && (oldest == cache.end() || c->second->lastUse < oldest->second->lastUse))
+                oldest = c;
+        if (oldest != cache.end()) {
+            cache.erase(oldest);
+            it = cache.end();
+        }
+    }
+    if (it == cache.end() && cache.size() < CacheSize) {
         cache.emplace(key, statement);
     } else {
         std::erase_if(loose, [](const auto& w) { return w.expired(); });

@@ -30,7 +30,9 @@ struct Connection::Impl {
     ConnectMode mode = ConnectMode::Unknown;
     int32_t transactionLevel = 0;
     uint64_t generation = 0;  // counts opens, so that a recordset notices its connection closed
+    // The statements prepared for the texts used last; the one used longest ago makes way.
     std::unordered_map<std::string, std::shared_ptr<detail::PreparedStatement>> cache;
+    uint64_t uses = 0;
     std::vector<std::weak_ptr<detail::PreparedStatement>> loose;  // borrowed, not cached
 
     // Raises 3704 when the connection is closed.

@@ -178,22 +178,26 @@ public:
         const std::string name = "v" + std::to_string(++statements_);
         // A placeholder whose type the server cannot tell from its place ("? IS NULL") is text.
         std::vector<Oid> types(static_cast<size_t>(written.parameters), 0);
+        Result described;
         for (;;) {
-            Result prepared(PQprepare(conn_.get(), name.c_str(), written.sql.c_str(), written.parameters, types.data()));
-            const char* state = PQresultErrorField(prepared.get(), PG_DIAG_SQLSTATE);
-            const char* message = PQresultErrorField(prepared.get(), PG_DIAG_MESSAGE_PRIMARY);
+            Prepared prepared = prepareAndDescribe(name, written.sql, types);
+            if (!prepared.failed) {
+                described = std::move(prepared.described);
+                break;
+            }
+            const char* state = PQresultErrorField(prepared.failed.get(), PG_DIAG_SQLSTATE);
+            const char* message = PQresultErrorField(prepared.failed.get(), PG_DIAG_MESSAGE_PRIMARY);
             const std::string_view text = message ? message : "";
             const size_t dollar = text.find('$');
             int index = 0;
             if (state && std::string_view(state) == "42P18" && dollar != std::string_view::npos)
                 std::from_chars(text.data() + dollar + 1, text.data() + text.size(), index);
             if (index < 1 || index > written.parameters || types[static_cast<size_t>(index - 1)] != 0) {
-                check(std::move(prepared));
-                break;
+                check(std::move(prepared.failed));  // raises: the result is a failure
+                lost();
             }
             types[static_cast<size_t>(index - 1)] = TextOid;
         }
-        Result described = check(Result(PQdescribePrepared(conn_.get(), name.c_str())));
         const int count = PQnfields(described.get());
         std::vector<ColumnInfo> columns;
         std::vector<Reading> readings;
@@ -305,15 +309,63 @@ public:
         return check(await());
     }
 
+    // A statement let go is deallocated on the server with the next prepare, in its round trip.
     void forget(const ServerStatement& s) noexcept {
         sql_.erase(s.name());
-        if (!conn_ || s.generation != generation_ || PQstatus(conn_.get()) != CONNECTION_OK ||
-            PQtransactionStatus(conn_.get()) != PQTRANS_IDLE)
-            return;
-        PQclear(PQexec(conn_.get(), ("DEALLOCATE " + s.name()).c_str()));
+        if (conn_ && s.generation == generation_) {
+            try {
+                unused_.push_back(s.name());
+            } catch (...) {
+                // Without memory the name stays prepared until the session ends.
+            }
+        }
     }
 
 private:
+    // The prepare's failure, or the prepared statement's description.
+    struct Prepared {
+        Result failed, described;
+    };
+
+    // Prepares `sql` as `name` with the parameters' `types` (0: the server's guess) and
+    // describes it, in one round trip with the deallocation of the statements let go since
+    // the last prepare (outside a transaction, where none can fail for another reason).
+    Prepared prepareAndDescribe(const std::string& name, const std::string& sql, const std::vector<Oid>& types) {
+        PGconn* c = conn_.get();
+        std::vector<std::string> dropped;
+        if (PQtransactionStatus(c) == PQTRANS_IDLE) dropped.swap(unused_);
+        if (!PQenterPipelineMode(c)) lost();
+        bool sent = true;
+        for (const std::string& old : dropped)
+            sent = sent && PQsendQueryParams(c, ("DEALLOCATE " + old).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendPrepare(c, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()) &&
+               PQsendDescribePrepared(c, name.c_str()) && PQpipelineSync(c);
+        if (!sent) {
+            PQexitPipelineMode(c);
+            lost();
+        }
+        // One result (then a null) per command, then the sync's.
+        Result failed, described;
+        for (size_t command = 0; command < dropped.size() + 2; ++command) {
+            Result r(PQgetResult(c));
+            if (!r) break;
+            while (PGresult* more = PQgetResult(c)) PQclear(more);
+            const auto status = PQresultStatus(r.get());
+            if (status == PGRES_FATAL_ERROR && !failed) failed = std::move(r);
+            else if (command == dropped.size() + 1) described = std::move(r);
+        }
+        bool synced = false;
+        while (PGresult* r = PQgetResult(c)) {
+            synced = synced || PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (synced) break;
+        }
+        PQexitPipelineMode(c);
+        if (!synced || PQstatus(c) != CONNECTION_OK) lost();
+        if (!failed && !described) lost();
+        return {std::move(failed), std::move(described)};
+    }
+
     // Waits for the statement sent, asking the caller's progress check between waits and
     // cancelling on the server when it says stop; answers the first failure or the last result.
     Result await() {
@@ -362,6 +414,7 @@ private:
         if (PQstatus(conn_.get()) != CONNECTION_OK)
             raise(errc::Engine, text::withDetail(text::serverUnreachable(server_), PQerrorMessage(conn_.get())));
         ++generation_;
+        unused_.clear();  // the new session holds none of them
         renewCancel();
     }
 
@@ -420,6 +473,7 @@ private:
     int32_t level_ = 0;
     std::function<bool()> keepGoing_;
     std::unordered_map<std::string, std::string> spellings_, keys_, sql_;
+    std::vector<std::string> unused_;  // statements to deallocate on the server
 };
 
 ServerStatement::~ServerStatement() { engine_.forget(*this); }

@@ -1,6 +1,7 @@
 #pragma once
 // Internal: a prepared statement with its result columns, as the connection caches it per
 // statement text and a recordset borrows it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct PreparedStatement {
     std::vector<ColumnInfo> columns;
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> byName;
     bool inUse = false;
+    uint64_t lastUse = 0;  // when the connection last handed it out (for its cache)
     // Per result column: the money column under an expression the typer could not type ("" none).
     std::vector<std::string> untypedMoney;
 

@@ -14,6 +14,10 @@ namespace ado {
 
 namespace server {
 
+// The statement the layer sends the server for a Jet text (placeholders $1, $2, ...).
+// Raises 3709 as a Recordset's Open does for a text it cannot read.
+[[gnu::visibility("default")]] std::string statementText(std::string_view jetSql);
+
 // The server's statements for the tables and indexes of `schemaText` (the text of
 // data/schema.sql, in SQLite's dialect): money numeric(19,4), dates timestamp, integer
 // keys identity columns that follow the highest key inserted, text that sorts without
