@@ -242,6 +242,43 @@ TEST_F(ServerDatabase, MoneyIsExactAndAnAmountBeyondTheRangeRaisesOverflow) {
     EXPECT_EQ(e.description(), "Valoare prea mare.");
 }
 
+TEST_F(ServerDatabase, MoneyIsReadExactlyAtTheRangesLowEndAndBelowZero) {
+    auto c = open();
+    c->Execute("INSERT INTO Velmora_Spital (IdPerioada, IdSpital, TCP, c02_1, c02_2, c02_3) "
+               "VALUES (1, 1, -922337203685477.5808, -0.0001, 12.5, 0)");
+    ado::Recordset rs;
+    rs.Open("Select a.TCP, a.c02_1, a.c02_2, a.c02_3, a.c02_4 FROM Velmora_Spital a", c);
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.field("TCP"), com::Variant(com::Currency::min()));
+    EXPECT_EQ(rs.field("c02_1"), com::Variant(com::Currency::fromUnits(-1)));
+    EXPECT_EQ(rs.field("c02_2"), com::Variant(com::Currency::fromUnits(125000)));
+    EXPECT_EQ(rs.field("c02_3"), com::Variant(com::Currency::fromUnits(0)));
+    EXPECT_TRUE(rs.field("c02_4").isNull());
+}
+
+// A session that opens sheet after sheet, each by a statement of its own, keeps on the
+// server only the statements its connection keeps, those let go inside a transaction too;
+// a statement let go is prepared again when it comes back.
+TEST_F(ServerDatabase, StatementsBeyondTheConnectionsCacheAreLetGoOnTheServer) {
+    auto c = open();
+    auto judet = [&](int id) {
+        ado::Recordset rs;
+        rs.Open("Select a.IdJudet FROM Nom_Judete a WHERE a.IdJudet=" + std::to_string(id % 42 + 1) +
+                    " AND " + std::to_string(id) + "=" + std::to_string(id),
+                c);
+        return rs.Eof() ? -1 : rs.field("IdJudet").toLong();
+    };
+    c->BeginTrans();
+    for (int id = 0; id < 400; ++id) ASSERT_EQ(judet(id), id % 42 + 1);
+    c->CommitTrans();
+    for (int id = 400; id < 410; ++id) ASSERT_EQ(judet(id), id % 42 + 1);
+    ado::Recordset rs;
+    rs.Open("Select count(*) AS N FROM pg_prepared_statements", c);
+    EXPECT_LE(rs.field("N").toLong(), 260);
+    rs.Close();
+    for (int id = 0; id < 5; ++id) EXPECT_EQ(judet(id), id % 42 + 1);
+}
+
 TEST_F(ServerDatabase, ColumnsAreNamedAsTheStatementOrTheSchemaSpellsThem) {
     auto c = open();
     ado::Recordset rs;

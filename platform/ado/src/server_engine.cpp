@@ -90,6 +90,38 @@ int64_t parseInteger(std::string_view text) {
     return v;
 }
 
+// The server's plain numeric text ("-123.4500") as a count of 1/10 000, read without the
+// locale's rules; nullopt for any other text (more than four decimals, beyond the money
+// range, NaN), which Currency::parse then reads or refuses.
+std::optional<int64_t> moneyUnits(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t units = 0;
+    int decimals = -1;
+    for (const char c : text) {
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || decimals == 4 || units > (UINT64_MAX - 9) / 10) return std::nullopt;
+        units = units * 10 + static_cast<unsigned>(c - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) {
+        if (units > UINT64_MAX / 10) return std::nullopt;
+        units *= 10;
+    }
+    constexpr uint64_t largest = static_cast<uint64_t>(INT64_MAX);
+    if (units > largest + (negative ? 1 : 0)) return std::nullopt;
+    return negative ? static_cast<int64_t>(0 - units) : static_cast<int64_t>(units);
+}
+
+com::Currency moneyValue(std::string_view text) {
+    if (const auto units = moneyUnits(text)) return com::Currency::fromUnits(*units);
+    return com::Currency::parse(text);
+}
+
 std::string numberText(double d) {
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
@@ -498,11 +530,11 @@ com::Variant ServerStatement::column(int index, ColumnKind) const {
     switch (readings_[static_cast<size_t>(index)]) {
     case Reading::Int32: return static_cast<int32_t>(parseInteger(value));
     case Reading::Int64: return integerValue(parseInteger(value));
-    case Reading::Money: return com::Currency::parse(value);
+    case Reading::Money: return moneyValue(value);
     case Reading::Numeric: {
         // An amount (at most four decimals, as a sum or a product of money) is money.
         const size_t point = value.find('.');
-        if (point == std::string_view::npos || value.size() - point - 1 <= 4) return com::Currency::parse(value);
+        if (point == std::string_view::npos || value.size() - point - 1 <= 4) return moneyValue(value);
         return std::strtod(std::string(value).c_str(), nullptr);
     }
     case Reading::Real: return std::strtod(std::string(value).c_str(), nullptr);
