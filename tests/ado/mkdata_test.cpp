@@ -124,7 +124,7 @@ TEST_F(MkData, AnswersAsADebianToolDoes) {
     EXPECT_EQ(help.output.rfind("Usage:\n  mkdata create FOLDER", 0), 0u) << help.output;
     const Outcome wrong = runTool("create", "");
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.output, "mkdata: create takes one FOLDER\nTry 'mkdata --help' for more information.\n");
+    EXPECT_EQ(wrong.output, "mkdata: create takes one FOLDER or URI\nTry 'mkdata --help' for more information.\n");
     // An error names the file and the cause.
     const Outcome missing = runTool("--database '" + dataFile.string() + "' --schema /no/such/schema.sql", "");
     EXPECT_EQ(missing.status, 1);

@@ -138,8 +138,10 @@ Database::~Database() {
     try {
         const Connection c = connect(testserver::adminUri());
         testserver::exec(c.get(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        // Roles named after the database ("<database>_...") go with it too.
         const Result roles = query(c.get(), "SELECT rolname FROM pg_roles WHERE right(rolname, " +
-                                                std::to_string(suffix_.size() + 1) + ") = '_" + suffix_ + "'");
+                                                std::to_string(suffix_.size() + 1) + ") = '_" + suffix_ +
+                                                "' OR starts_with(rolname, '" + name_ + "_')");
         for (int i = 0; i < PQntuples(roles.get()); ++i)
             testserver::exec(c.get(), "DROP ROLE " + quoted(c.get(), PQgetvalue(roles.get(), i, 0)));
     } catch (const std::exception& e) {

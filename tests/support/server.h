@@ -88,7 +88,8 @@ public:
     std::string adminUri() const;
 
     // Role names are the whole server's: `base` made unique to this database ("base_<suffix>").
-    // Roles named so, by this object or by the code under test, are dropped with the database.
+    // Roles named so, or named after the database ("<name()>_..."), by this object or by the
+    // code under test, are dropped with the database.
     std::string roleName(std::string_view base) const;
     // Creates the login role roleName(base) with a SCRAM-SHA-256 verifier of `password`
     // (computed by the client: the password never travels in clear); returns its name.

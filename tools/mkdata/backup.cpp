@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ado/compaction.h"
+#include "ado/server.h"
 #include "database_place.h"
 #include "folder.h"
 #include "private_folder.h"
@@ -61,9 +62,7 @@ Folder backupFolderOf(const Folder& data) {
     return std::move(*backups);
 }
 
-bool namesServer(const std::string& given) {
-    return given.rfind("postgresql://", 0) == 0 || given.rfind("postgres://", 0) == 0;
-}
+bool namesServer(const std::string& given) { return ado::isServerDatabase(given); }
 
 void backupDatabase(const BackupRequest& r, const com::BackupDay& today, std::ostream& out) {
     const Folder target = r.to.empty() ? backupFolderOf(Folder::open(r.place.folder)) : Folder::open(r.to);

@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file.string() + ": cannot read it: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The statement's text of one column of every row of `sql`.
 std::vector<std::string> columnOf(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* raw = nullptr;
@@ -35,6 +27,14 @@ std::vector<std::string> columnOf(sqlite3* db, const std::string& sql) {
 }
 
 }  // namespace
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(file.string() + ": cannot read it: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 Database openDatabase(const fs::path& file, bool create) {
     if (file != ":memory:") ado::refuseNetworkFileSystem(file, ado::NetworkFileRole::Database);
@@ -75,8 +75,8 @@ void buildDatabase(const fs::path& file, const fs::path& schema, const std::vect
     try {
         const Database db = openDatabase(file, true);
         run(db.get(), "BEGIN", file.string());
-        run(db.get(), readFile(schema), schema.string());
-        for (const auto& script : data) run(db.get(), readFile(script), script.string());
+        run(db.get(), readText(schema), schema.string());
+        for (const auto& script : data) run(db.get(), readText(script), script.string());
         if (last) last(db.get());
         run(db.get(), "COMMIT", file.string());
     } catch (...) {
@@ -89,13 +89,13 @@ void buildDatabase(const fs::path& file, const fs::path& schema, const std::vect
 
 Database schemaDatabase(const fs::path& schema) {
     Database db = openDatabase(":memory:", true);
-    run(db.get(), readFile(schema), schema.string());
+    run(db.get(), readText(schema), schema.string());
     return db;
 }
 
 County findCounty(const fs::path& schema, const fs::path& counties, const std::string& given) {
     const Database db = schemaDatabase(schema);
-    run(db.get(), readFile(counties), counties.string());
+    run(db.get(), readText(counties), counties.string());
     sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v2(db.get(),
                        "SELECT IdJudet, DenJudet FROM Nom_Judete WHERE DenJudet = ?1 COLLATE NOCASE "

@@ -14,6 +14,9 @@ namespace mkdata {
 
 using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
+// The whole text of a script; raises naming it.
+std::string readText(const std::filesystem::path& file);
+
 // Opens an existing database file (`create`: makes it) for writing; raises naming the file.
 Database openDatabase(const std::filesystem::path& file, bool create);
 

@@ -173,14 +173,6 @@ void checkValues(const DataFolderRequest& r) {
     checkAccountNames(r.accounts);
 }
 
-void checkCodeFits(const std::string& code, const County& county) {
-    const size_t longest = longestExportName(county.name, code);
-    if (longest > NAME_MAX)
-        throw std::runtime_error("--code " + shown(code) + ": too long for the names of the export files (" +
-                                 std::to_string(code.size()) + " bytes; in the county " + county.name +
-                                 " at most " + std::to_string(code.size() - (longest - NAME_MAX)) + ")");
-}
-
 void insertHospital(sqlite3* db, const DataFolderRequest& r, int64_t idJudet) {
     sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES (?1, ?2, ?3)", -1, &raw,
@@ -231,6 +223,14 @@ const std::vector<std::string>& referenceScripts() {
     static const std::vector<std::string> scripts = {"judete.sql", "sectii.sql", "perioade.sql", "informatii.sql",
                                                      "rapoarte.sql"};
     return scripts;
+}
+
+void checkCodeFits(const std::string& code, const County& county) {
+    const size_t longest = longestExportName(county.name, code);
+    if (longest > NAME_MAX)
+        throw std::runtime_error("--code " + shown(code) + ": too long for the names of the export files (" +
+                                 std::to_string(code.size()) + " bytes; in the county " + county.name +
+                                 " at most " + std::to_string(code.size() - (longest - NAME_MAX)) + ")");
 }
 
 gid_t groupNamed(const std::string& name) {

@@ -49,6 +49,11 @@ NewHospital makeDataFolder(const DataFolderRequest& request,
                            const std::function<std::string(const std::string&)>& password,
                            const std::function<void(FolderStep)>& hook = {});
 
+struct County;
+
+// Raises unless the hospital's code fits the names of its export files in `county`.
+void checkCodeFits(const std::string& code, const County& county);
+
 // The group of that name or number; raises for none (a number must fit a group id and name
 // an existing group).
 gid_t groupNamed(const std::string& group);

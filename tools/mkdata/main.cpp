@@ -18,6 +18,7 @@
 #include "datafolder.h"
 #include "maintenance.h"
 #include "passwords.h"
+#include "server_database.h"
 #include "store.h"
 #include "values.h"
 
@@ -28,10 +29,12 @@ namespace {
 constexpr const char* Usage = R"(Usage:
   mkdata create FOLDER --code CODE --name NAME --county COUNTY --account NAME...
                 [--group GROUP]
-  mkdata add-account FOLDER NAME
-  mkdata remove-account FOLDER NAME
-  mkdata change-password FOLDER NAME
-  mkdata add-periods FOLDER YEAR
+  mkdata create URI --code CODE --name NAME --county COUNTY --account NAME...
+                [--admin ADMIN_URI]
+  mkdata add-account FOLDER|URI NAME
+  mkdata remove-account FOLDER|URI NAME
+  mkdata change-password FOLDER|URI NAME
+  mkdata add-periods FOLDER|URI YEAR
   mkdata backup FOLDER [--to DIR] [--keep N]
   mkdata restore FOLDER BACKUP
   mkdata --database FILE --schema FILE [--data FILE]... [--workgroup FILE [--account NAME]...]
@@ -65,7 +68,29 @@ fails SQLite's integrity check or lacks a table or column of the program, and re
 any run of the program has the database open. It first keeps the database it replaces as
 FOLDER/backup/VelmoraBck__inainte-de-restaurare_dd.mm.yyyy_hhmmss.mdb, then writes the new
 database whole, with FOLDER's group, 0660 when that group may write FOLDER, else 0600.
-A server database (a postgresql:// URI) cannot be backed up or restored by mkdata yet.
+
+A server database is named by the URI the workstations' Init.xml holds,
+postgresql://HOST[:PORT]/DATABASE[?sslmode=require]. mkdata reaches it as the server's
+administrator: by default over the local socket as the system user running mkdata (on the
+server, as its own system user: sudo -u postgres mkdata ...), the port and database of URI;
+or with --admin ADMIN_URI as the login that URI names (its database is not used). The
+administrator's password is never taken from the command line: libpq reads it from
+~/.pgpass, its password file.
+
+create on a URI needs an empty database of UTF-8 encoding (sudo -u postgres createdb
+--encoding=UTF8 --template=template0 DATABASE) and an administrator who may create roles.
+In one transaction, so that a failure leaves the server as it was, it makes the tables, the
+reference data and the hospital; the group role DATABASE_staff, which may connect to that
+database and read and write the rows of its tables, and nothing else (no table made,
+changed or dropped, no right in another database; the README's pg_hba.conf line admits the
+group to this database alone); and for each --account a login role in that group
+(its password kept as a SCRAM-SHA-256 verifier). Roles are the whole server's: a name that
+a role has already, case ignored, is refused.
+
+add-account, remove-account (never the group's last), change-password and add-periods on a
+URI change the group's login roles and the periods while the program runs. An account
+removed keeps the connections it has open until they close.
+A server database cannot be backed up or restored by mkdata yet.
 
 --database-name FILE and --workgroup-name FILE name the two files in FOLDER for every
 command (Init.xml's MyDataBase and MyFiserAcces; default Velmora.mdb and Velmora.mdw).
@@ -132,9 +157,32 @@ mkdata::FolderFiles filesOf(const Arguments& a) {
     return {folder / database, folder / workgroup};
 }
 
+// A server database's URI with the administrator's connection; the options of a data
+// folder refused with it.
+mkdata::ServerPlace serverPlaceOf(const Arguments& a) {
+    for (const char* folderOnly : {"--group", "--database-name", "--workgroup-name"})
+        if (a.options.count(folderOnly))
+            throw UsageError(std::string(folderOnly) + " is for a data folder, not for a server database");
+    return {a.positional.at(1), a.one("--admin")};
+}
+
+void createOnServer(const Arguments& a) {
+    mkdata::ServerDatabaseRequest r;
+    r.place = serverPlaceOf(a);
+    a.allow({"--code", "--name", "--county", "--account", "--admin"});
+    r.hospitalCode = a.required("--code");
+    r.hospitalName = a.required("--name");
+    r.county = a.required("--county");
+    r.accounts = a.all("--account");
+    if (r.accounts.empty()) throw UsageError("--account is missing");
+    const auto made = mkdata::makeServerDatabase(r, mkdata::readPassword);
+    std::cout << "IdJudet " << made.idJudet << "\nIdSpital " << made.idSpital << '\n';
+}
+
 void create(const Arguments& a) {
+    if (a.positional.size() != 2) throw UsageError("create takes one FOLDER or URI");
+    if (mkdata::namesServer(a.positional[1])) return createOnServer(a);
     a.allow({"--code", "--name", "--county", "--account", "--group", "--database-name", "--workgroup-name"});
-    if (a.positional.size() != 2) throw UsageError("create takes one FOLDER");
     mkdata::DataFolderRequest r;
     r.folder = a.positional[1];
     r.databaseName = a.one("--database-name", r.databaseName);
@@ -149,24 +197,38 @@ void create(const Arguments& a) {
     std::cout << "IdJudet " << made.idJudet << "\nIdSpital " << made.idSpital << '\n';
 }
 
-void maintain(const Arguments& a) {
-    a.allow({"--database-name", "--workgroup-name"});
+int yearOf(const std::string& given) {
+    size_t end = 0;
+    int year = 0;
+    try {
+        year = std::stoi(given, &end);
+    } catch (const std::exception&) {}
+    if (end != given.size() || end == 0) throw UsageError(given + ": not a year");
+    return year;
+}
+
+void maintainOnServer(const Arguments& a) {
+    const mkdata::ServerPlace place = serverPlaceOf(a);
+    a.allow({"--admin"});
     const std::string& command = a.positional[0];
-    if (a.positional.size() != 3) throw UsageError(command + " takes FOLDER and one more argument");
+    const std::string& what = a.positional[2];
+    if (command == "add-account") mkdata::addServerAccount(place, what, mkdata::readPassword);
+    else if (command == "remove-account") mkdata::removeServerAccount(place, what);
+    else if (command == "change-password") mkdata::changeServerPassword(place, what, mkdata::readPassword);
+    else mkdata::addServerPeriods(place, yearOf(what));
+}
+
+void maintain(const Arguments& a) {
+    const std::string& command = a.positional[0];
+    if (a.positional.size() != 3) throw UsageError(command + " takes FOLDER or URI and one more argument");
+    if (mkdata::namesServer(a.positional[1])) return maintainOnServer(a);
+    a.allow({"--database-name", "--workgroup-name"});
     const auto files = filesOf(a);
     const std::string& what = a.positional[2];
     if (command == "add-account") mkdata::addAccount(files, what, mkdata::readPassword);
     else if (command == "remove-account") mkdata::removeAccount(files, what);
     else if (command == "change-password") mkdata::changePassword(files, what, mkdata::readPassword);
-    else {
-        size_t end = 0;
-        int year = 0;
-        try {
-            year = std::stoi(what, &end);
-        } catch (const std::exception&) {}
-        if (end != what.size() || end == 0) throw UsageError(what + ": not a year");
-        mkdata::addPeriods(files, year);
-    }
+    else mkdata::addPeriods(files, yearOf(what));
 }
 
 mkdata::DatabasePlace placeOf(const Arguments& a) {
