@@ -1,6 +1,7 @@
 #include "export/PeriodExport.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "ado/command.h"
@@ -8,6 +9,7 @@
 #include "ado/connection.h"
 #include "ado/error.h"
 #include "ado/recordset.h"
+#include "ado/server.h"
 #include "ado/workgroup.h"
 #include "framework/Binding.h"
 #include "framework/ClassRegistry.h"
@@ -35,12 +37,7 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-void PeriodExport::cutOutPeriod(const std::filesystem::path& copy, const std::string& vSystemDataBase,
-                                const std::string& vUser, const std::string& vPassword) const {
-    auto connection = ado::Connection::create();
-    connection->CursorLocation(static_cast<int32_t>(ado::CursorLocation::Server));
-    connection->Open(ado::buildConnectionString(vUser, vPassword, copy.string(), vSystemDataBase), vUser, vPassword,
-                     -1);
+void PeriodExport::cutOutPeriod(const com::ComPtr<ado::Connection>& connection) const {
     // The deleted rows are overwritten, not only unlinked: an export whose compaction
     // fails still holds no figure of another period in its free pages.
     connection->Execute("PRAGMA secure_delete=ON");
@@ -75,8 +72,9 @@ void PeriodExport::cutOutPeriod(const std::filesystem::path& copy, const std::st
 bool PeriodExport::Export(const std::string& vSystemDataBase, const std::string& vUser, const std::string& vPassword,
                           const std::string& vPath) {
     const fs::path target(destinatie_);
+    const bool server = ado::isServerDatabase(sursa_);
     // Exporting onto the live file would cut the other periods out of the live data.
-    if (sameFile(sursa_, target)) {
+    if (!server && sameFile(sursa_, target)) {
         GlobalBL::gErrNumber() = ado::errc::FileCopy;
         GlobalBL::gErrDescription() = OntoItselfText;
         GlobalBL::RaiseError(ado::errc::FileCopy, std::string(OntoItselfText), ClassName, "Export");
@@ -86,15 +84,20 @@ bool PeriodExport::Export(const std::string& vSystemDataBase, const std::string&
     // holds nothing or the earlier export, never a full copy of the live data.
     fs::path work;
     try {
-        // The account first: a refused one makes no copy of the data, not even a hidden one.
-        ado::workgroup::authenticate(vSystemDataBase, vUser, vPassword);
+        // The account first: a refused one makes no copy of the data, not even a hidden one (a
+        // server checks its login itself, before it hands over a row).
+        if (!server) ado::workgroup::authenticate(vSystemDataBase, vUser, vPassword);
         // A failed copy is raised here, naming the export file the user chose.
-        ado::DatabaseCopy copy(sursa_, target, com::TemporaryPurpose::Export);
-        work = copy.file();
-        cutOutPeriod(work, vSystemDataBase, vUser, vPassword);
+        std::optional<ado::DatabaseCopy> copy;
+        if (server)
+            copy.emplace(ado::ServerSource{sursa_, vUser, vPassword}, target, com::TemporaryPurpose::Export);
+        else
+            copy.emplace(fs::path(sursa_), target, com::TemporaryPurpose::Export);
+        work = copy->file();
+        cutOutPeriod(copy->connect());
         // A compaction that cannot run leaves the export whole, only not compacted.
         GlobalBL::CompactDb(work, fs::path(vPath) / "Temp.mdb", vSystemDataBase);
-        copy.commit();
+        copy->commit();
         return true;
     } catch (const com::Error& e) {
         // The user is told of the file they chose, never of the hidden one it is built under.

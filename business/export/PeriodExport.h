@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ado/connection.h"
 #include "com/dispatch.h"
 #include "typelib/business/Export.h"
 #include "typelib/business/ErrorNumbers.h"
@@ -30,8 +31,7 @@ public:
 
 private:
     // Counts the period's rows in the copy, refuses an empty period, deletes the others.
-    void cutOutPeriod(const std::filesystem::path& copy, const std::string& vSystemDataBase, const std::string& vUser,
-                      const std::string& vPassword) const;
+    void cutOutPeriod(const com::ComPtr<ado::Connection>& connection) const;
 
     std::string sursa_;
     std::string destinatie_;

@@ -396,7 +396,7 @@ void frmParametrizareRapoarte::launch(const Row& row) {
     reports::DatabaseTable& table = report->Database().Tables(1);
     if (!s.config().gMyFiserAcces().empty())
         table.setWorkgroupFile(s.config().gMyPath() + "/" + s.config().gMyFiserAcces());
-    table.SetLogOnInfo(s.config().gMyFiserDSN(), s.config().gMyPath() + "/" + s.config().gMyFiserDSN(),
+    table.SetLogOnInfo(s.config().gMyFiserDSN(), s.config().reportDataSource(),
                        s.account().gUser, s.account().gPassword);
     report->AlwaysRefreshData(true);
     passParameters(*report);

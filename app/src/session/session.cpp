@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "ado/server.h"
 #include "com/application.h"
 
 namespace GlobalUI {
@@ -11,6 +12,12 @@ std::filesystem::path& folderOverride() {
 }
 
 }  // namespace
+
+bool Configuration::serverDatabase() const { return ado::isServerDatabase(folders_.myDataBase); }
+
+std::string Configuration::inMyPath(const std::string& name) const {
+    return ado::isServerDatabase(name) ? name : folders_.myPath + "/" + name;
+}
 
 Session& session() {
     static Session state;

@@ -56,7 +56,17 @@ public:
     const std::string& gMyExport() const { return folders_.myExport; }
     const std::string& gMyBackup() const { return folders_.myBackup; }
 
+    // The database and the reports' database as a connection names them: a server's URI as
+    // it stands, a file's name inside MyPath.
+    std::string dataSource() const { return inMyPath(folders_.myDataBase); }
+    std::string reportDataSource() const { return inMyPath(folders_.myFiserDSN); }
+    // Whether the database is on a server: nothing of a database file (its folder, its lock,
+    // its compaction) then applies.
+    bool serverDatabase() const;
+
 private:
+    std::string inMyPath(const std::string& name) const;
+
     Place place_;
     Folders folders_;
 };

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include "ado/compaction.h"
+
 namespace velmora {
 
 // The day's backup name (com::backupFileName), "VelmoraBck__dd.mm.yyyy.mdb".
@@ -17,5 +19,8 @@ std::string backupFileName(QDate date);
 // Returns the target's path.
 std::filesystem::path backupDatabase(const std::filesystem::path& source, const std::filesystem::path& folder,
                                      QDate date);
+// Likewise for a database on a server: the whole database, read in one consistent snapshot of
+// the server with the login given, written as a database file.
+std::filesystem::path backupDatabase(const ado::ServerSource& source, const std::filesystem::path& folder, QDate date);
 
 }  // namespace velmora

@@ -17,6 +17,7 @@
 
 #include "shell/backup.h"
 #include "ado/error.h"
+#include "ado/server.h"
 #include "forms/business.h"
 #include "com/application.h"
 #include "com/error.h"
@@ -358,8 +359,14 @@ void frmMain::mnuBackup_Click() {
         const GlobalUI::Session& s = GlobalUI::session();
         if (!s.account().gConection)
             com::raise(com::errc::ObjectNotSet, "Backup", "Conexiunea la baza de date nu este setata.");
-        const std::string source = connectionDataSource(*s.account().gConection);
-        backupDatabase(source, s.config().gMyBackup(), clock_().date());
+        auto& conection = *s.account().gConection;
+        const std::string source = connectionDataSource(conection);
+        if (ado::isServerDatabase(source))
+            backupDatabase(ado::ServerSource{source, connectionProperty(conection, "User ID"),
+                                             connectionProperty(conection, "Password")},
+                           s.config().gMyBackup(), clock_().date());
+        else
+            backupDatabase(source, s.config().gMyBackup(), clock_().date());
         showInfo("Operatia de backup s-a efectuat cu succes.");
     } catch (const com::Error& e) {
         busy.restore();

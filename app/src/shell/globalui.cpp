@@ -16,9 +16,11 @@ namespace GlobalUI {
 namespace {
 
 // Removes what runs that crashed left in the folders the program writes to: its hidden
-// temporaries beside exports, backups and compactions, and of rewrites of Init.xml.
+// temporaries beside exports, backups and compactions (a server's database has no folder
+// of the program's), and of rewrites of Init.xml.
 void removeCrashLeftovers(const Configuration& config) {
-    for (const std::string& folder : {config.gMyPath(), config.gMyExport(), config.gMyBackup()})
+    const std::string databaseFolder = config.serverDatabase() ? std::string() : config.gMyPath();
+    for (const std::string& folder : {databaseFolder, config.gMyExport(), config.gMyBackup()})
         if (!folder.empty()) ado::removeLeftovers(folder);
     ado::removeLeftovers(programFolder());
 }
@@ -93,8 +95,7 @@ void OpenSession() {
 
     Account& account = s.account();
     account.gConection = velmora::newObject<Velmora_Business::_Conection>();
-    const std::string folder = config.gMyPath() + "/";
-    account.gConection->Connect(folder + config.gMyDataBase(), folder + config.gMyFiserAcces(), account.gUser,
+    account.gConection->Connect(config.dataSource(), config.gMyPath() + "/" + config.gMyFiserAcces(), account.gUser,
                                 account.gPassword, config.gMyPath(), 2);
 
     const bool unknownConfiguration = !loadConfigured(s);

@@ -16,12 +16,16 @@
 #include "ado/workgroup.h"
 #include "com/save_file.h"
 #include "connection_impl.h"
+#include "server_copy.h"
+#include "sqlite_engine.h"
 #include "sqlite_util.h"
 #include "temp_files.h"
 
 namespace ado {
 
 namespace fs = std::filesystem;
+
+using detail::CopyFailure;
 
 namespace {
 
@@ -37,13 +41,6 @@ void reachedCopy(CopyStep step, const fs::path& temp) {
     }
     if (hook) hook(step, temp);
 }
-
-// The engine's refusal of a copy: its code, the system's errno behind it and its text.
-struct CopyFailure {
-    int code;
-    int systemError;
-    std::string message;
-};
 
 void reached(CompactStep step) {
     std::function<void(CompactStep)> hook;
@@ -215,6 +212,17 @@ void writeCopy(sqlite3* from, const fs::path& temp) {
         throw CopyFailure{rc != SQLITE_DONE ? rc : finished, sqlite3_system_errno(to.get()), sqlite3_errmsg(to.get())};
 }
 
+// The copy's rights (the owner's alone), once its folder is known to take it; temporaries
+// of copies that crashed are removed from it first.
+com::FileRights checkedFolder(const fs::path& destination) {
+    std::error_code ec;
+    const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        raise(errc::FileCopy, text::writeFailure(destination, errno));
+    detail::removeStaleTemporaries(folder);
+    return {};
+}
+
 // The copy's rights, once everything that refuses it before a file is made has been checked.
 com::FileRights checkedRights(const fs::path& source, const fs::path& destination) {
     refuseNetworkFileSystem(source, NetworkFileRole::Database);
@@ -222,10 +230,7 @@ com::FileRights checkedRights(const fs::path& source, const fs::path& destinatio
     if (!fs::is_regular_file(source, ec)) raise(errc::FileNotFound, text::fileMissing(source));
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
         raise(errc::FileCopy, "Baza de date " + source.string() + " nu poate fi copiata peste ea insasi.");
-    const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0)
-        raise(errc::FileCopy, text::writeFailure(destination, errno));
-    detail::removeStaleTemporaries(folder);
+    checkedFolder(destination);
     return detail::ownershipOf(source);
 }
 
@@ -241,14 +246,41 @@ DatabaseCopy::DatabaseCopy(const fs::path& source, const fs::path& destination, 
         } catch (const CopyFailure& f) {
             failed((f.code & 0xff) == SQLITE_FULL ? ENOSPC : f.systemError, f.message);
         }
-        reachedCopy(CopyStep::Copied, file());
-        if (::fsync(temporary_.descriptor()) != 0) failed(errno);
-        reachedCopy(CopyStep::Flushed, file());
+        flush();
     } catch (...) {
         // The destructor does not run for an object that was never made.
         detail::removeCompanions(file());
         throw;
     }
+}
+
+DatabaseCopy::DatabaseCopy(const ServerSource& source, const fs::path& destination, com::TemporaryPurpose purpose)
+    : destination_(destination), temporary_(destination, checkedFolder(destination), purpose) {
+    if (const auto& refused = temporary_.failure()) failed(refused->error);
+    try {
+        try {
+            detail::writeServerCopy(source, file());
+        } catch (const CopyFailure& f) {
+            failed((f.code & 0xff) == SQLITE_FULL ? ENOSPC : f.systemError, f.message);
+        }
+        flush();
+    } catch (...) {
+        detail::removeCompanions(file());
+        throw;
+    }
+}
+
+com::ComPtr<Connection> DatabaseCopy::connect() const {
+    auto connection = Connection::create();
+    connection->impl().adopt(detail::openSqliteEngine(file(), ConnectMode::ReadWrite), {{"Data Source", file().string()}},
+                             {}, {});
+    return connection;
+}
+
+void DatabaseCopy::flush() {
+    reachedCopy(CopyStep::Copied, file());
+    if (::fsync(temporary_.descriptor()) != 0) failed(errno);
+    reachedCopy(CopyStep::Flushed, file());
 }
 
 DatabaseCopy::~DatabaseCopy() {
@@ -268,5 +300,9 @@ void DatabaseCopy::failed(int error, const std::string& otherwise) const {
 }
 
 void copyDatabase(const fs::path& source, const fs::path& destination) { DatabaseCopy(source, destination).commit(); }
+
+void copyDatabase(const ServerSource& source, const fs::path& destination) {
+    DatabaseCopy(source, destination).commit();
+}
 
 }  // namespace ado

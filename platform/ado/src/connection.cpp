@@ -208,13 +208,19 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
         workgroup::authenticate(systemDatabase, account, secret);
         db = detail::openSqliteEngine(dataSource, impl_->mode);
     }
-    const std::lock_guard lock(impl_->engineMutex);
-    impl_->db = std::move(db);
-    impl_->properties = std::move(pairs);
-    impl_->user = account;
-    impl_->password = secret;
-    impl_->transactionLevel = 0;
-    ++impl_->generation;
+    impl_->adopt(std::move(db), std::move(pairs), account, secret);
+}
+
+void Connection::Impl::adopt(std::unique_ptr<detail::Engine> engine,
+                             std::vector<std::pair<std::string, std::string>> pairs, std::string account,
+                             std::string secret) {
+    const std::lock_guard lock(engineMutex);
+    db = std::move(engine);
+    properties = std::move(pairs);
+    user = std::move(account);
+    password = std::move(secret);
+    transactionLevel = 0;
+    ++generation;
 }
 
 void Connection::Close() {

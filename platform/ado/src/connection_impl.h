@@ -37,6 +37,9 @@ struct Connection::Impl {
 
     // Raises 3704 when the connection is closed.
     detail::Engine& handle() const;
+    // Takes the open engine as the connection's, with the properties and the account it shows.
+    void adopt(std::unique_ptr<detail::Engine> engine, std::vector<std::pair<std::string, std::string>> pairs,
+               std::string account, std::string secret);
     // A prepared statement for the Jet text, marked in use; give it back with release().
     std::shared_ptr<detail::PreparedStatement> acquire(std::string_view jetSql);
     static void release(detail::PreparedStatement& statement) noexcept;

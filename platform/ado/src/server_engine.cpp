@@ -597,6 +597,13 @@ std::unique_ptr<Engine> openServerEngine(std::string_view uri, std::string_view 
     return std::make_unique<ServerEngine>(std::move(conn), mode, std::move(server));
 }
 
+void ServerSessionCloser::operator()(pg_conn* session) const noexcept { PQfinish(session); }
+
+ServerSession openServerSession(std::string_view uri, std::string_view user, std::string_view password,
+                                ConnectMode mode) {
+    return ServerSession(connect(uri, user, password, mode).release());
+}
+
 void runServerScript(std::string_view uri, std::string_view user, std::string_view password,
                      const std::string& script) {
     Conn conn = connect(uri, user, password, ConnectMode::ReadWrite);

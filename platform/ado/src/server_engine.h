@@ -7,6 +7,8 @@
 #include "ado/connection.h"
 #include "engine.h"
 
+struct pg_conn;
+
 namespace ado::detail {
 
 // Connects to the server database `uri` as the login `user` with `password` (either empty:
@@ -19,6 +21,15 @@ std::unique_ptr<Engine> openServerEngine(std::string_view uri, std::string_view 
 
 // Runs a script of statements (the server's dialect) in one transaction, on a connection
 // of its own. Raises as openServerEngine, and the first statement's failure.
+// A session of the server's own, connected as openServerEngine connects (with the same
+// refusals), for work the seam does not carry: a snapshot read of every table.
+struct ServerSessionCloser {
+    void operator()(pg_conn* session) const noexcept;
+};
+using ServerSession = std::unique_ptr<pg_conn, ServerSessionCloser>;
+ServerSession openServerSession(std::string_view uri, std::string_view user, std::string_view password,
+                                ConnectMode mode);
+
 void runServerScript(std::string_view uri, std::string_view user, std::string_view password,
                      const std::string& script);
 

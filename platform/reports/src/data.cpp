@@ -5,6 +5,7 @@
 #include "ado/connection.h"
 #include "ado/error.h"
 #include "ado/recordset.h"
+#include "ado/server.h"
 #include "com/dispatch.h"
 #include "com/error.h"
 
@@ -192,8 +193,11 @@ std::vector<Table> readData(const Definition& definition, const LogOn& logOn, co
                                                     logOn.workgroup.string()),
                          logOn.user, logOn.password);
     } catch (const com::Error& e) {
+        const std::string database = logOn.database.string();
         fail(errc::QueryFailed, definition.file,
-             "conectarea la baza de date \"" + logOn.database.string() + "\" a esuat: " + e.description());
+             "conectarea la baza de date \"" +
+                 (ado::isServerDatabase(database) ? ado::withoutPassword(database) : database) +
+                 "\" a esuat: " + e.description());
     }
     if (keepGoing) connection->setProgressCheck(keepGoing);
     std::vector<Table> tables;

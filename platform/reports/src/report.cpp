@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ado/server.h"
 #include "com/date.h"
 #include "com/error.h"
 #include "data.h"
@@ -157,6 +158,7 @@ void DatabaseTable::SetLogOnInfo(std::string_view server, std::string_view datab
 }
 
 std::filesystem::path DatabaseTable::effectiveWorkgroupFile() const {
+    if (ado::isServerDatabase(database_.string())) return {};
     if (!workgroup_.empty()) return workgroup_;
     return std::filesystem::path(database_).replace_extension(".mdw");
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "ado/connection.h"
 #include "com/save_file.h"
 
 namespace ado {
@@ -58,19 +59,36 @@ enum class CopyStep { Copied, Flushed };
 // writable, disk full), 3024 for a missing source, 3343 for a file that is no database.
 // Temporaries of copies whose process is gone are removed from the folder first; whatever
 // is not committed goes, with its journal and lock file, when the object goes.
+//
+// A server database is copied into the embedded engine's format, as a database file made
+// from the layer's schema: every table's rows, ids kept, read in one consistent snapshot of
+// the server (one repeatable-read, read-only transaction) with the login given. A refused or
+// lost connection raises as Connection::Open does.
+struct ServerSource {
+    std::string uri;
+    std::string user;
+    std::string password;
+};
+
 class [[gnu::visibility("default")]] DatabaseCopy {
 public:
     DatabaseCopy(const std::filesystem::path& source, const std::filesystem::path& destination,
+                 com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy);
+    DatabaseCopy(const ServerSource& source, const std::filesystem::path& destination,
                  com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy);
     DatabaseCopy(const DatabaseCopy&) = delete;
     DatabaseCopy& operator=(const DatabaseCopy&) = delete;
     ~DatabaseCopy();
 
     const std::filesystem::path& file() const { return temporary_.temporary(); }
+    // A connection to the copy, to work on it before it is committed: the copy is this run's
+    // own file, so no account is asked for (a server's copy has no workgroup file's accounts).
+    com::ComPtr<Connection> connect() const;
     void commit();
 
 private:
     [[noreturn]] void failed(int error, const std::string& otherwise = {}) const;
+    void flush();
     std::filesystem::path destination_;
     com::SaveFile temporary_;
 };
@@ -78,5 +96,6 @@ private:
 // Copies a database file whole, as DatabaseCopy does, straight to `destination`.
 [[gnu::visibility("default")]] void copyDatabase(const std::filesystem::path& source,
                                                  const std::filesystem::path& destination);
+[[gnu::visibility("default")]] void copyDatabase(const ServerSource& source, const std::filesystem::path& destination);
 
 }  // namespace ado

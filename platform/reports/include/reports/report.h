@@ -107,10 +107,11 @@ private:
 // The report's data source: the database and the account it logs on with at each run.
 class DatabaseTable {
 public:
-    // server: the data file's name (kept for display); database: the data file's path;
-    // user and password: the account, checked against the workgroup file when the report
-    // runs (a wrong one raises errc::QueryFailed). The workgroup file is the one given to
-    // setWorkgroupFile, else the file beside the data file with its name and ".mdw".
+    // server: the data file's name (kept for display); database: the data file's path, or a
+    // server database's URI; user and password: the account, checked against the workgroup
+    // file when the report runs, or the server's login (a wrong one raises
+    // errc::QueryFailed). The workgroup file is the one given to setWorkgroupFile, else the
+    // file beside the data file with its name and ".mdw"; a server database has none.
     void SetLogOnInfo(std::string_view server, std::string_view database, std::string_view user,
                       std::string_view password);
     // The workgroup file the account is checked against (the program's MyFiserAcces).
