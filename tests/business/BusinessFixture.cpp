@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "../support/mkdata.h"
+#include "../support/rawdb.h"
+#include "../support/server_schema.h"
 #include "ado/recordset.h"
 
 namespace businesstest {
@@ -48,24 +50,49 @@ EventLog edited(com::IUnknown& source, const com::Guid& eventInterface) {
     return EventLog(source, eventInterface, {{1, "OnDirty"}, {2, "Valid"}});
 }
 
+Engine BusinessTest::engine() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const char* parameter = test ? test->value_param() : nullptr;
+    return parameter && std::string_view(parameter) == toString(Engine::PostgreSQL) ? Engine::PostgreSQL
+                                                                                    : Engine::SQLite;
+}
+
 void BusinessTest::SetUp() {
     const fs::path& suite = suiteFolder();
     dir_ = temp_.path();
-    data_ = dir_ / "Velmora.mdb";
     workgroup_ = dir_ / "Velmora.mdw";
-    fs::copy_file(suite / "Velmora.mdb", data_);
     fs::copy_file(suite / "Velmora.mdw", workgroup_);
+    if (onServer()) {
+        server_ = std::make_unique<testserver::Database>();
+        user_ = testserver::makeProgramDatabase(*server_, User, Password, VELMORA_SCHEMA);
+        data_ = server_->uri();
+    } else {
+        data_ = dir_ / "Velmora.mdb";
+        fs::copy_file(suite / "Velmora.mdb", data_);
+    }
     conection_ = connect();
+}
+
+std::optional<std::string> BusinessTest::rawValue(const std::string& sql) const {
+    if (server_) return server_->value(sql);
+    auto db = rawdb::openRaw(data_, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) == SQLITE_NULL) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
 }
 
 void BusinessTest::TearDown() {
     if (conection_) conection_->Disconnect();
     conection_.reset();
+    server_.reset();
 }
 
 ComPtr<vb::_Conection> BusinessTest::connect() {
     auto conection = create<vb::_Conection>(vb::ProgId::Conection);
-    conection->Connect(data_.string(), workgroup_.string(), User, Password, dir_.string());
+    conection->Connect(data_.string(), workgroup_.string(), user_, Password, dir_.string());
     return conection;
 }
 

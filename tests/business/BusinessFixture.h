@@ -1,17 +1,25 @@
 #pragma once
-// Each test runs on its own copy of a database made by mkdata from data/schema.sql (with
-// its workgroup file), connected through the library's Conection; the library itself is
-// registered once into a registry in a temporary folder and reached only through it.
+// Each test runs on its own database, connected through the library's Conection: on SQLite a
+// copy of a database made by mkdata from data/schema.sql (with its workgroup file), on
+// PostgreSQL a database of the tests' server made by the data layer from the same schema, with
+// a login role of the test's own. A suite runs on both engines with TEST_P and
+// INSTANTIATE_TEST_SUITE_P(Engines, Suite, allEngines(), engineName); with TEST_F, on SQLite
+// alone. The library itself is registered once into a registry in a temporary folder and
+// reached only through it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../support/engines.h"
 #include "../support/error_of.h"
+#include "../support/server.h"
 #include "../support/temp_folder.h"
 #include "ado/connection.h"
 #include "com/error.h"
@@ -58,10 +66,14 @@ private:
 };
 EventLog edited(com::IUnknown& source, const com::Guid& eventInterface);
 
-class BusinessTest : public ::testing::Test {
+class BusinessTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The test's engine: its parameter, SQLite for a test that has none.
+    static Engine engine();
+    bool onServer() const { return engine() == Engine::PostgreSQL; }
 
     // A fresh Conection connected to this test's database as the operator.
     ComPtr<vb::_Conection> connect();
@@ -74,10 +86,17 @@ protected:
     // is its own, to this test's database; what it raises is raised here.
     void onOtherRun(const std::function<void()>& body);
 
+    // A value of a statement's first row read outside the library (the engine's own SQL).
+    std::optional<std::string> rawValue(const std::string& sql) const;
+
     fs::path dir_;
+    // The database as Connect names it: a file's path, or the server database's URI.
     fs::path data_;
     fs::path workgroup_;
+    // The account the test logs on with: on the server a login role of the test's own.
+    std::string user_ = User;
     ComPtr<vb::_Conection> conection_;
+    std::unique_ptr<testserver::Database> server_;  // the test's server database
 
 private:
     test::TempFolder temp_{"business-test"};

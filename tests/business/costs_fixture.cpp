@@ -6,7 +6,10 @@ using namespace Velmora_Business;
 
 void CostsTest::SetUp() {
     BusinessTest::SetUp();
-    // Periods 1-3 of 2024, hospitals 1 and 2, ward types 12 and 13, and wards of hospital 1.
+    addReferenceRows();
+}
+
+void CostsTest::addReferenceRows() {
     for (const char* row : {
              "INSERT INTO Nom_Perioade VALUES (1, 'Ianuarie 2024', '2024-01-01 00:00:00', '2024-01-31 00:00:00')",
              "INSERT INTO Nom_Perioade VALUES (2, 'Februarie 2024', '2024-02-01 00:00:00', '2024-02-29 00:00:00')",

@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(CostRowModelTest, TheFieldListNamesTheScreenControls) {
+TEST_P(CostRowModelTest, TheFieldListNamesTheScreenControls) {
     auto hospital = rowModel(newCostSpital());
     auto ward = newCostSectie().query<Gravlin::ModelLinie>();
     ASSERT_TRUE(hospital);
@@ -36,7 +36,7 @@ TEST_F(CostRowModelTest, TheFieldListNamesTheScreenControls) {
     for (int32_t outside : {0, 88, -1}) EXPECT_EQ(hospital->GetFieldName(outside), "");
 }
 
-TEST_F(CostRowModelTest, ReadsByPositionAndByName) {
+TEST_P(CostRowModelTest, ReadsByPositionAndByName) {
     auto sheet = newCostSpital();
     sheet->put_Amount("TCP", Currency::fromUnits(15));
     auto model = rowModel(sheet);
@@ -68,7 +68,7 @@ TEST_F(CostRowModelTest, ReadsByPositionAndByName) {
     EXPECT_FALSE(sheet->get_IsDeleted());
 }
 
-TEST_F(CostRowModelTest, WritesConvertThenGoThroughTheLets) {
+TEST_P(CostRowModelTest, WritesConvertThenGoThroughTheLets) {
     auto sheet = newCostSpital();
     auto model = rowModel(sheet);
 
@@ -115,7 +115,7 @@ TEST_F(CostRowModelTest, WritesConvertThenGoThroughTheLets) {
     com::setUserLocale({});
 }
 
-TEST_F(CostRowModelTest, TheWardSheetsHospitalChangesOnlyThroughItsWard) {
+TEST_P(CostRowModelTest, TheWardSheetsHospitalChangesOnlyThroughItsWard) {
     auto sheet = newCostSectie();
     auto model = sheet.query<Gravlin::ModelLinie>();
     model->SetDataByName("IdSpital", Variant(int32_t{4}), true);
@@ -131,6 +131,8 @@ TEST_F(CostRowModelTest, TheWardSheetsHospitalChangesOnlyThroughItsWard) {
     model->UnDelete(true);
     EXPECT_FALSE(model->IsDeleted());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CostRowModelTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace coststest

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(CostSaveLoadTest, SaveInsertsUpdatesAndDeletesByTheMarks) {
+TEST_P(CostSaveLoadTest, SaveInsertsUpdatesAndDeletesByTheMarks) {
     auto sheet = hospitalSheet(1, 1);
     sheet->put_Amount("c72", Currency::fromUnits(123456789));
     sheet->put_Amount("c24_07", money(-3));
@@ -80,7 +80,7 @@ TEST_F(CostSaveLoadTest, SaveInsertsUpdatesAndDeletesByTheMarks) {
     EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Spital"), 1);
 }
 
-TEST_F(CostSaveLoadTest, CleanOrDeletedUnstoredSheetsWriteNothing) {
+TEST_P(CostSaveLoadTest, CleanOrDeletedUnstoredSheetsWriteNothing) {
     auto clean = newCostSpital();
     EXPECT_TRUE(clean->Save());
     EXPECT_FALSE(clean->get_IsNew());
@@ -99,7 +99,7 @@ TEST_F(CostSaveLoadTest, CleanOrDeletedUnstoredSheetsWriteNothing) {
     EXPECT_EQ(count("SELECT IdPerioada FROM Velmora_Spital"), -1);
 }
 
-TEST_F(CostSaveLoadTest, ASecondSheetForThePeriodGetsTheDuplicateMessageAndIsRolledBack) {
+TEST_P(CostSaveLoadTest, ASecondSheetForThePeriodGetsTheDuplicateMessageAndIsRolledBack) {
     ASSERT_TRUE(hospitalSheet(1, 1)->Save());
     auto second = hospitalSheet(1, 1);
     second->put_Amount("TCP", money(5));
@@ -134,7 +134,7 @@ TEST_F(CostSaveLoadTest, ASecondSheetForThePeriodGetsTheDuplicateMessageAndIsRol
     EXPECT_EQ(count("SELECT NrSectie FROM Velmora_Sectie"), 2);
 }
 
-TEST_F(CostSaveLoadTest, SaveWithoutItsOwnTransactionLeavesTheCallersToTheCaller) {
+TEST_P(CostSaveLoadTest, SaveWithoutItsOwnTransactionLeavesTheCallersToTheCaller) {
     auto connection = ado::Connection::from(com::ComPtr<com::IUnknown>(conection_->get_ConnnectionObject()));
     ASSERT_TRUE(connection);
     connection->BeginTrans();
@@ -147,7 +147,7 @@ TEST_F(CostSaveLoadTest, SaveWithoutItsOwnTransactionLeavesTheCallersToTheCaller
     EXPECT_GT(sheet->get_IdCost(), 0);
 }
 
-TEST_F(CostSaveLoadTest, LoadKeepsStoredValuesWhileListItemsResumTheirGroups) {
+TEST_P(CostSaveLoadTest, LoadKeepsStoredValuesWhileListItemsResumTheirGroups) {
     auto sheet = hospitalSheet(1, 1);
     sheet->put_Amount("c25_02", money(4));
     ASSERT_TRUE(sheet->Save());
@@ -182,7 +182,7 @@ TEST_F(CostSaveLoadTest, LoadKeepsStoredValuesWhileListItemsResumTheirGroups) {
     EXPECT_EQ(newCostSpital()->LoadList("")->get_Item(com::Variant(int32_t{1}))->get_Amount("c23"), money(100));
 }
 
-TEST_F(CostSaveLoadTest, WardSheetsLoadThroughTheirWardRow) {
+TEST_P(CostSaveLoadTest, WardSheetsLoadThroughTheirWardRow) {
     auto sheet = wardSheet(2, 7);
     ASSERT_TRUE(sheet->Save());
     storeInconsistentC23("Velmora_Sectie", sheet->get_IdCost());
@@ -210,7 +210,7 @@ TEST_F(CostSaveLoadTest, WardSheetsLoadThroughTheirWardRow) {
     EXPECT_EQ(newCostSectie()->LoadList("")->get_Count(), 0);
 }
 
-TEST_F(CostSaveLoadTest, LoadOfAMissingRowOrANullFails) {
+TEST_P(CostSaveLoadTest, LoadOfAMissingRowOrANullFails) {
     auto sheet = hospitalSheet(1, 1);
     sheet->put_Amount("TCP", money(2));
     EXPECT_FALSE(sheet->Load(0));
@@ -232,7 +232,7 @@ TEST_F(CostSaveLoadTest, LoadOfAMissingRowOrANullFails) {
     EXPECT_FALSE(sheet->get_IsValid());
 }
 
-TEST_F(CostSaveLoadTest, LoadListTakesTheClausesOfTheSelectionDialog) {
+TEST_P(CostSaveLoadTest, LoadListTakesTheClausesOfTheSelectionDialog) {
     ASSERT_TRUE(hospitalSheet(2, 1)->Save());
     ASSERT_TRUE(hospitalSheet(1, 1)->Save());
     ASSERT_TRUE(hospitalSheet(1, 2)->Save());
@@ -255,7 +255,7 @@ TEST_F(CostSaveLoadTest, LoadListTakesTheClausesOfTheSelectionDialog) {
     }
 }
 
-TEST_F(CostSaveLoadTest, SheetCollections) {
+TEST_P(CostSaveLoadTest, SheetCollections) {
     auto list = com::createInstance<_CostSpital_S>(CLSID_CostSpital_S);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->get_Count(), 0);
@@ -277,7 +277,7 @@ TEST_F(CostSaveLoadTest, SheetCollections) {
 
 // Two programs saving at once: each save waits for the other's transaction (up to the
 // busy timeout) instead of failing at once with "database is locked".
-TEST_F(CostSaveLoadTest, TwoConnectionsSavingAtOnceBothSucceed) {
+TEST_P(CostSaveLoadTest, TwoConnectionsSavingAtOnceBothSucceed) {
     constexpr int Saves = 25;
     std::vector<std::string> failures[2];
     auto worker = [&](int index) {
@@ -305,6 +305,8 @@ TEST_F(CostSaveLoadTest, TwoConnectionsSavingAtOnceBothSucceed) {
     EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Spital WHERE IdSpital >= 1000"), 2 * Saves);
     EXPECT_EQ(count("SELECT Sum(TCP) FROM Velmora_Spital WHERE IdSpital >= 1000"), 2 * 10000 * Saves * (Saves + 1) / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CostSaveLoadTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace coststest

@@ -19,7 +19,7 @@ std::vector<std::string> rulesOf(const com::ComPtr<_BrokenRules>& rules) {
 
 class CostSheetTest : public CostsTest {};
 
-TEST_F(CostSheetTest, NewSheetsAreBlankAndInvalid) {
+TEST_P(CostSheetTest, NewSheetsAreBlankAndInvalid) {
     auto hospital = newCostSpital();
     EXPECT_TRUE(hospital->get_IsNew());
     EXPECT_FALSE(hospital->get_IsDirty());
@@ -43,7 +43,7 @@ TEST_F(CostSheetTest, NewSheetsAreBlankAndInvalid) {
               (Strings{"Perioada de raportare trebuie specificata.", "Sectia trebuie specificata."}));
 }
 
-TEST_F(CostSheetTest, ALinkedGroupKeepsItsTotalAndPartsInStep) {
+TEST_P(CostSheetTest, ALinkedGroupKeepsItsTotalAndPartsInStep) {
     auto sheet = newCostSpital();
     sheet->put_Amount("c24_01", money(50), true);
     sheet->put_Amount("c24", money(999), true);
@@ -83,7 +83,7 @@ TEST_F(CostSheetTest, ALinkedGroupKeepsItsTotalAndPartsInStep) {
     EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(CostSheetTest, TheWardSheetLinksOnlyArticles24And25) {
+TEST_P(CostSheetTest, TheWardSheetLinksOnlyArticles24And25) {
     auto ward = newCostSectie();
     ward->put_Amount("c23", money(100));
     ward->put_Amount("c23_02", money(5));
@@ -96,7 +96,7 @@ TEST_F(CostSheetTest, TheWardSheetLinksOnlyArticles24And25) {
     EXPECT_EQ(ward->get_Amount("c25"), money(3));
 }
 
-TEST_F(CostSheetTest, ASumOutOfRangeFailsWithoutMarkingTheSheet) {
+TEST_P(CostSheetTest, ASumOutOfRangeFailsWithoutMarkingTheSheet) {
     auto sheet = newCostSpital();
     sheet->put_Amount("c25_01", Currency::max(), true);
     EventLog log = edited(*sheet, __CostSpital::iid);
@@ -112,7 +112,7 @@ TEST_F(CostSheetTest, ASumOutOfRangeFailsWithoutMarkingTheSheet) {
     EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(CostSheetTest, HeaderIdsBringTheirRulesInStepBeforeMarkingDirty) {
+TEST_P(CostSheetTest, HeaderIdsBringTheirRulesInStepBeforeMarkingDirty) {
     auto sheet = newCostSpital();
     EventLog log = edited(*sheet, __CostSpital::iid);
 
@@ -136,7 +136,7 @@ TEST_F(CostSheetTest, HeaderIdsBringTheirRulesInStepBeforeMarkingDirty) {
     EXPECT_FALSE(other->get_IsDirty());
 }
 
-TEST_F(CostSheetTest, MarksRaiseOnDirtyOnEveryWrite) {
+TEST_P(CostSheetTest, MarksRaiseOnDirtyOnEveryWrite) {
     auto sheet = newCostSpital();
     EventLog log = edited(*sheet, __CostSpital::iid);
     sheet->put_IsDirty(false);
@@ -151,7 +151,7 @@ TEST_F(CostSheetTest, MarksRaiseOnDirtyOnEveryWrite) {
     EXPECT_EQ(log.take(), (Strings{"OnDirty(True)", "OnDirty(True)", "OnDirty(True)"}));
 }
 
-TEST_F(CostSheetTest, TheWardSheetLooksItsWardUp) {
+TEST_P(CostSheetTest, TheWardSheetLooksItsWardUp) {
     auto ward = newCostSectie();
     ward->put_IdSectieFiltrat(7);
     EXPECT_EQ(ward->get_IdSpital(), 1);
@@ -172,7 +172,7 @@ TEST_F(CostSheetTest, TheWardSheetLooksItsWardUp) {
     EXPECT_FALSE(ward->get_IsDirty());
 }
 
-TEST_F(CostSheetTest, ClearGivesANewRulesListAndRaisesNoOnDirty) {
+TEST_P(CostSheetTest, ClearGivesANewRulesListAndRaisesNoOnDirty) {
     auto sheet = newCostSpital();
     sheet->put_IdPerioada(1);
     sheet->put_IdSpital(1);
@@ -198,7 +198,7 @@ TEST_F(CostSheetTest, ClearGivesANewRulesListAndRaisesNoOnDirty) {
     EXPECT_EQ(log.take(), Strings{"Valid(True)"});
 }
 
-TEST_F(CostSheetTest, CopyMeCopiesValuesAndMarksAsTheyStand) {
+TEST_P(CostSheetTest, CopyMeCopiesValuesAndMarksAsTheyStand) {
     auto sheet = newCostSpital();
     sheet->put_IdPerioada(2);
     sheet->put_Perioada("Februarie 2024");
@@ -227,7 +227,7 @@ TEST_F(CostSheetTest, CopyMeCopiesValuesAndMarksAsTheyStand) {
     EXPECT_FALSE(clean->get_IsDeleted());
 }
 
-TEST_F(CostSheetTest, AWardCopyKeepsTheWardFieldsOfTheSheetCopied) {
+TEST_P(CostSheetTest, AWardCopyKeepsTheWardFieldsOfTheSheetCopied) {
     auto ward = newCostSectie();
     ward->put_IdSectieFiltrat(7);
     exec("DELETE FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=7");
@@ -241,7 +241,7 @@ TEST_F(CostSheetTest, AWardCopyKeepsTheWardFieldsOfTheSheetCopied) {
     EXPECT_TRUE(copy->get_IsDirty());
 }
 
-TEST_F(CostSheetTest, AmountsAreMembersOfTheDispatchInterface) {
+TEST_P(CostSheetTest, AmountsAreMembersOfTheDispatchInterface) {
     auto sheet = newCostSpital();
     com::IDispatch& late = *sheet;
     com::putProperty(late, "c25_03", com::Variant(Currency::fromUnits(12345)));
@@ -266,6 +266,8 @@ TEST_F(CostSheetTest, AmountsAreMembersOfTheDispatchInterface) {
     EXPECT_EQ(*lateWard.GetIDOfName("c10_1"), *lateWard.GetIDOfName("NrSectie") + 1);
     EXPECT_THROW(sheet->get_Amount("tcp"), com::Error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CostSheetTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace coststest

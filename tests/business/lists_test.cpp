@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(ListsTest, OrderKeysAndClauses) {
+TEST_P(ListsTest, OrderKeysAndClauses) {
     auto judete = create<vb::_Judet>(vb::ProgId::Judet)->LoadList();
     EXPECT_EQ(keys(*judete), ":2:3:1");  // name order
     EXPECT_EQ(judete->get_Item(Variant(":1"))->get_DenJudet(), "Cluj");
@@ -67,7 +67,7 @@ TEST_F(ListsTest, OrderKeysAndClauses) {
     EXPECT_EQ(e.source(), "Ambrel_Core.Spital.LoadList");
 }
 
-TEST_F(ListsTest, ReportNodesReadNullsAsEmpty) {
+TEST_P(ListsTest, ReportNodesReadNullsAsEmpty) {
     auto raport = create<vb::_Raport>(vb::ProgId::Raport);
     auto list = raport->LoadList();
     EXPECT_EQ(keys(*list), ":1:2");
@@ -94,7 +94,7 @@ TEST_F(ListsTest, ReportNodesReadNullsAsEmpty) {
     EXPECT_EQ(errorOf([&] { raport->LoadList(); }).source(), "Ambrel_Core.Raport.LoadList");
 }
 
-TEST_F(ListsTest, ReportNodeWithANullKindParametersOrFileFailsLoadOnly) {
+TEST_P(ListsTest, ReportNodeWithANullKindParametersOrFileFailsLoadOnly) {
     auto raport = create<vb::_Raport>(vb::ProgId::Raport);
     for (const char* column : {"TipRaport", "Parametrii", "Locatie"}) {
         SCOPED_TRACE(column);
@@ -113,7 +113,7 @@ TEST_F(ListsTest, ReportNodeWithANullKindParametersOrFileFailsLoadOnly) {
     }
 }
 
-TEST_F(ListsTest, NullIdOrTextFailsLoadAndLoadList) {
+TEST_P(ListsTest, NullIdOrTextFailsLoadAndLoadList) {
     exec("INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES (11, NULL, 'X', 1)");
     auto spital = create<vb::_Spital>(vb::ProgId::Spital);
     const com::Error load = errorOf([&] { spital->Load(11); });
@@ -122,7 +122,7 @@ TEST_F(ListsTest, NullIdOrTextFailsLoadAndLoadList) {
     EXPECT_EQ(errorOf([&] { spital->LoadList(); }).source(), "Ambrel_Core.Spital.LoadList");
 }
 
-TEST_F(ListsTest, CollectionMembers) {
+TEST_P(ListsTest, CollectionMembers) {
     auto spitale = create<vb::_Spital>(vb::ProgId::Spital)->LoadList();
     EXPECT_FALSE(spitale->get_Item(Variant(int32_t{0})));
     EXPECT_FALSE(spitale->get_Item(Variant(int32_t{4})));
@@ -160,7 +160,7 @@ TEST_F(ListsTest, CollectionMembers) {
 
 // A listed object answers and raises as one made by hand: its rules follow its values,
 // and once watched its changes raise Valid and OnDirty, a copy keeps the same rules.
-TEST_F(ListsTest, ListedObjectsKeepTheirRulesAndEvents) {
+TEST_P(ListsTest, ListedObjectsKeepTheirRulesAndEvents) {
     auto all = create<vb::_Spital>(vb::ProgId::Spital)->LoadList();
     auto listed = all->get_Item(Variant(":9"));
     EXPECT_FALSE(listed->get_IsValid());
@@ -183,6 +183,8 @@ TEST_F(ListsTest, ListedObjectsKeepTheirRulesAndEvents) {
     good->Clear();  // a cleared object breaks every rule again
     EXPECT_EQ(good->get_Errors()->get_Count(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListsTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace businesstest

@@ -7,7 +7,7 @@ namespace {
 
 class LookupTest : public BusinessTest {};
 
-TEST_F(LookupTest, EveryListIsEmptyOnEmptyTables) {
+TEST_P(LookupTest, EveryListIsEmptyOnEmptyTables) {
     EXPECT_EQ(create<vb::_Judet>(vb::ProgId::Judet)->GetListaComboJudete(), "");
     auto spital = create<vb::_Spital>(vb::ProgId::Spital);
     EXPECT_EQ(spital->GetListaComboSpitale(1), "");
@@ -18,7 +18,7 @@ TEST_F(LookupTest, EveryListIsEmptyOnEmptyTables) {
     EXPECT_EQ(sectie->GetListaComboSectiiFiltrat(5), "");
 }
 
-TEST_F(LookupTest, RowsTextsAndNulls) {
+TEST_P(LookupTest, RowsTextsAndNulls) {
     exec("INSERT INTO Nom_Judete (IdJudet, DenJudet) VALUES (1, 'Cluj'), (2, 'Alba')");
     exec(
         "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES "
@@ -61,6 +61,8 @@ TEST_F(LookupTest, RowsTextsAndNulls) {
     EXPECT_EQ(args[2], Variant(int32_t{11}));
     EXPECT_EQ(args[3], Variant(int32_t{2}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace businesstest

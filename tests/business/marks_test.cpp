@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(MarksTest, BlankHospitalHasBothRulesBroken) {
+TEST_P(MarksTest, BlankHospitalHasBothRulesBroken) {
     auto s = create<vb::_Spital>(vb::ProgId::Spital);
     EXPECT_EQ(marks(*s), "N--");
     EXPECT_EQ(s->get_IdSpital(), 0);
@@ -30,7 +30,7 @@ TEST_F(MarksTest, BlankHospitalHasBothRulesBroken) {
               "\r\nCodul spitalului trebuie sa fie completat.\r\nDenumirea spitalului trebuie completata.");
 }
 
-TEST_F(MarksTest, TransitionsRaiseOnDirtyAndValid) {
+TEST_P(MarksTest, TransitionsRaiseOnDirtyAndValid) {
     auto s = create<vb::_Spital>(vb::ProgId::Spital);
     auto log = edited(*s, vb::__Spital::iid);
 
@@ -68,7 +68,7 @@ TEST_F(MarksTest, TransitionsRaiseOnDirtyAndValid) {
     EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(MarksTest, LoadAndCopyMe) {
+TEST_P(MarksTest, LoadAndCopyMe) {
     auto s = create<vb::_Spital>(vb::ProgId::Spital);
     auto log = edited(*s, vb::__Spital::iid);
     EXPECT_FALSE(s->Load(99));
@@ -94,7 +94,7 @@ TEST_F(MarksTest, LoadAndCopyMe) {
     EXPECT_EQ(s->get_CodSpital(), "H8");
 }
 
-TEST_F(MarksTest, WardRulesAndTheNoDirtyFlag) {
+TEST_P(MarksTest, WardRulesAndTheNoDirtyFlag) {
     auto w = create<vb::_Sectie>(vb::ProgId::Sectie);
     auto log = edited(*w, vb::__Sectie::iid);
     EXPECT_EQ(w->get_Errors()->get_BrokenRules(),
@@ -117,7 +117,7 @@ TEST_F(MarksTest, WardRulesAndTheNoDirtyFlag) {
     EXPECT_TRUE(w->get_IsValid());
 }
 
-TEST_F(MarksTest, ReadOnlyRegistersRaiseNothingAndMarkOnDelete) {
+TEST_P(MarksTest, ReadOnlyRegistersRaiseNothingAndMarkOnDelete) {
     exec("INSERT INTO Nom_Judete (IdJudet, DenJudet) VALUES (1, 'Alba')");
     auto j = create<vb::_Judet>(vb::ProgId::Judet);
     EXPECT_FALSE(j->Load(2));
@@ -142,6 +142,8 @@ TEST_F(MarksTest, ReadOnlyRegistersRaiseNothingAndMarkOnDelete) {
     p->Clear();
     EXPECT_TRUE(p->get_IsNew() && !p->get_IsDirty() && p->get_Perioada().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MarksTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace businesstest

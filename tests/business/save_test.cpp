@@ -15,6 +15,13 @@ protected:
     void SetUp() override {
         BusinessTest::SetUp();
         // A hospital coded "REFUZ" cannot be written: the database refuses it.
+        if (server_) {
+            server_->exec(
+                "CREATE FUNCTION refuz() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF NEW.CodSpital = 'REFUZ' THEN RAISE EXCEPTION 'refuzat de test'; END IF; RETURN NEW; END $$;"
+                "CREATE TRIGGER refuz BEFORE INSERT OR UPDATE ON Nom_Spitale FOR EACH ROW EXECUTE FUNCTION refuz()");
+            return;
+        }
         exec(
             "CREATE TRIGGER refuz BEFORE INSERT ON Nom_Spitale WHEN NEW.CodSpital='REFUZ' "
             "BEGIN SELECT RAISE(ABORT, 'refuzat de test'); END");
@@ -25,7 +32,7 @@ protected:
     std::string count(const std::string& table) { return scalar("Select Count(*) From " + table); }
 };
 
-TEST_F(SaveTest, HospitalInsertUpdateDelete) {
+TEST_P(SaveTest, HospitalInsertUpdateDelete) {
     auto s = create<vb::_Spital>(vb::ProgId::Spital);
     auto log = edited(*s, vb::__Spital::iid);
     s->put_CodSpital("H1");
@@ -60,7 +67,7 @@ TEST_F(SaveTest, HospitalInsertUpdateDelete) {
     EXPECT_NE(s->get_IdSpital(), id);
 }
 
-TEST_F(SaveTest, NothingToWrite) {
+TEST_P(SaveTest, NothingToWrite) {
     auto blank = create<vb::_Spital>(vb::ProgId::Spital);
     ASSERT_TRUE(blank->Save());
     EXPECT_FALSE(blank->get_IsNew());
@@ -72,7 +79,7 @@ TEST_F(SaveTest, NothingToWrite) {
     EXPECT_EQ(count("Nom_Spitale"), "0");
 }
 
-TEST_F(SaveTest, FailureRollsBackAndKeepsTheMarks) {
+TEST_P(SaveTest, FailureRollsBackAndKeepsTheMarks) {
     auto s = create<vb::_Spital>(vb::ProgId::Spital);
     s->put_CodSpital("REFUZ");
     s->put_DenSpital("Nu");
@@ -104,7 +111,7 @@ TEST_F(SaveTest, FailureRollsBackAndKeepsTheMarks) {
     EXPECT_TRUE(ok->get_IsDirty());
 }
 
-TEST_F(SaveTest, WardSavesItsTripleAndNotItsTypeName) {
+TEST_P(SaveTest, WardSavesItsTripleAndNotItsTypeName) {
     exec("INSERT INTO Lista_Sectii (IdSectie, CodSectie, SectieNume) VALUES (11, 'A', 'ATI')");
     auto w = create<vb::_Sectie>(vb::ProgId::Sectie);
     w->put_IdSpital(5, true);
@@ -179,7 +186,7 @@ constexpr int32_t kChangeWithSheets = Velmora_Business::errc::ChangeOfWardWithSh
 constexpr int32_t kDeleteWithSheets = Velmora_Business::errc::DeleteOfWardWithSheets;
 constexpr const char* kDuplicateText = "Exista deja o sectie de acest tip cu acest numar la spitalul specificat.";
 
-TEST_F(WardSaveTest, ASecondWardWithTheSameHospitalTypeAndNumberIsRefused) {
+TEST_P(WardSaveTest, ASecondWardWithTheSameHospitalTypeAndNumberIsRefused) {
     auto w = create<vb::_Sectie>(vb::ProgId::Sectie);
     w->put_IdSpital(5, true);
     w->put_IdSectie(11);
@@ -220,7 +227,7 @@ TEST_F(WardSaveTest, ASecondWardWithTheSameHospitalTypeAndNumberIsRefused) {
     EXPECT_EQ(triple(21), "5/11/2");
 }
 
-TEST_F(WardSaveTest, AWardWithSheetsKeepsItsTypeAndNumberAndStays) {
+TEST_P(WardSaveTest, AWardWithSheetsKeepsItsTypeAndNumberAndStays) {
     addSheets(5, 11, 2, 3);
     addSheets(5, 11, 9, 1);  // another ward's sheet of the same type
     auto w = loaded(21);
@@ -262,7 +269,7 @@ TEST_F(WardSaveTest, AWardWithSheetsKeepsItsTypeAndNumberAndStays) {
 
 // A database may hold two wards with the same triple from before: their sheets stay
 // reachable through the one left, so either may go or be renumbered, but not the last.
-TEST_F(WardSaveTest, TwinWardsFromBeforeStayUsable) {
+TEST_P(WardSaveTest, TwinWardsFromBeforeStayUsable) {
     exec("INSERT INTO Lista_Sectii___Filtrat (IdSectieFiltrat, IdSpital, IdSectie, NrSectie) VALUES (23, 5, 11, 2)");
     addSheets(5, 11, 2, 2);
     auto twin = loaded(23);
@@ -287,6 +294,9 @@ TEST_F(WardSaveTest, TwinWardsFromBeforeStayUsable) {
                   "Sectia are 2 fise de cost inregistrate si nu poate fi stearsa.");
     EXPECT_EQ(triple(21), "5/11/2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveTest, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, WardSaveTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace businesstest

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(TwoRunsTest, AHospitalSheetChangedByAnotherRunIsNotWrittenOver) {
+TEST_P(TwoRunsTest, AHospitalSheetChangedByAnotherRunIsNotWrittenOver) {
     const int32_t id = storedHospitalSheet();
     auto a = loaded(newCostSpital(), id);
     auto b = loaded(newCostSpital(), id);
@@ -88,7 +88,7 @@ TEST_F(TwoRunsTest, AHospitalSheetChangedByAnotherRunIsNotWrittenOver) {
     EXPECT_EQ(hospitalColumn("c13_1", id), 0);
 }
 
-TEST_F(TwoRunsTest, AHospitalSheetDeletedByAnotherRunIsNeitherWrittenNorInsertedAgain) {
+TEST_P(TwoRunsTest, AHospitalSheetDeletedByAnotherRunIsNeitherWrittenNorInsertedAgain) {
     const int32_t id = storedHospitalSheet();
     auto a = loaded(newCostSpital(), id);
     auto b = loaded(newCostSpital(), id);
@@ -117,7 +117,7 @@ TEST_F(TwoRunsTest, AHospitalSheetDeletedByAnotherRunIsNeitherWrittenNorInserted
     EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Spital"), 1);
 }
 
-TEST_F(TwoRunsTest, AWardSheetChangedByAnotherRunIsNotWrittenOver) {
+TEST_P(TwoRunsTest, AWardSheetChangedByAnotherRunIsNotWrittenOver) {
     auto first = newCostSectie();
     first->put_IdPerioada(1);
     first->put_IdSectieFiltrat(7);
@@ -149,7 +149,7 @@ TEST_F(TwoRunsTest, AWardSheetChangedByAnotherRunIsNotWrittenOver) {
     EXPECT_EQ(count("SELECT c11_1" + row), 0);
 }
 
-TEST_F(TwoRunsTest, AWardChangedOrDeletedByAnotherRunIsNotWrittenOver) {
+TEST_P(TwoRunsTest, AWardChangedOrDeletedByAnotherRunIsNotWrittenOver) {
     auto ward = [&](int32_t id) {
         auto w = businesstest::create<_Sectie>(ProgId::Sectie);
         EXPECT_TRUE(w->Load(id));
@@ -192,7 +192,7 @@ TEST_F(TwoRunsTest, AWardChangedOrDeletedByAnotherRunIsNotWrittenOver) {
 // A new sheet typed for a ward that another run deletes or retypes meanwhile is not stored
 // under the ward's old hospital, type and number (no list could reach it again); the typing
 // stays, and once the ward is chosen again the sheet is saved.
-TEST_F(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
+TEST_P(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
     constexpr int32_t WardGone = Velmora_Business::errc::WardChangedElsewhere;
     constexpr const char* WardGoneText =
         "Sectia fisei a fost stearsa sau modificata de alt utilizator. Alegeti sectia din nou.";
@@ -242,6 +242,8 @@ TEST_F(TwoRunsTest, ASheetIsNotStoredUnderAWardAnotherRunDeletedOrRetyped) {
     ASSERT_TRUE(sheet->Save());
     EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Sectie"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TwoRunsTest, allEngines(), engineName);
 
 }  // namespace
 }  // namespace coststest

@@ -1,0 +1,163 @@
+// Reports on a server database: the sample reports read the same cells as from the file that
+// holds the same rows, a report only reads, one statement a query, and is stopped on the server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ado/server.h"
+#include "data.h"
+#include "definition.h"
+#include "server_schema.h"
+#include "support.h"
+
+namespace {
+
+namespace errc = reports::errc;
+namespace fs = std::filesystem;
+
+// A value of the file as the server takes it: money from its count of 1/10 000, text quoted.
+std::string literal(sqlite3_stmt* row, int column, std::string_view declared) {
+    const int type = sqlite3_column_type(row, column);
+    if (type == SQLITE_NULL) return "NULL";
+    if (declared == "CURRENCY") {
+        const int64_t units = sqlite3_column_int64(row, column);
+        const uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+        char text[40];
+        std::snprintf(text, sizeof text, "%s%llu.%04llu", units < 0 ? "-" : "",
+                      static_cast<unsigned long long>(magnitude / 10000),
+                      static_cast<unsigned long long>(magnitude % 10000));
+        return text;
+    }
+    const std::string value = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    if (declared == "INTEGER") return value;
+    std::string quoted = "'";
+    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Copies every row of the file's tables into the server database (made from the same schema).
+void copyRows(const fs::path& file, const testserver::Database& server) {
+    auto db = rawdb::openRaw(file, SQLITE_OPEN_READONLY);
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'",
+                           -1, &raw, nullptr);
+        while (sqlite3_step(raw) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        sqlite3_finalize(raw);
+    }
+    for (const std::string& table : tables) {
+        std::vector<std::string> declared;
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(db.get(), ("SELECT type FROM pragma_table_info('" + table + "') ORDER BY cid").c_str(), -1,
+                           &raw, nullptr);
+        while (sqlite3_step(raw) == SQLITE_ROW) declared.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        sqlite3_finalize(raw);
+        sqlite3_prepare_v2(db.get(), ("SELECT * FROM " + table).c_str(), -1, &raw, nullptr);
+        std::string inserts;
+        while (sqlite3_step(raw) == SQLITE_ROW) {
+            std::string values;
+            for (int c = 0; c < static_cast<int>(declared.size()); ++c)
+                values += (c ? ", " : "") + literal(raw, c, declared[static_cast<size_t>(c)]);
+            inserts += "INSERT INTO " + table + " VALUES (" + values + ");\n";
+        }
+        sqlite3_finalize(raw);
+        if (!inserts.empty()) server.exec(inserts);
+    }
+}
+
+class ServerReports : public rtest::OnSampleData<true> {
+protected:
+    static void SetUpTestSuite() {
+        rtest::OnSampleData<true>::SetUpTestSuite();
+        server_ = std::make_unique<testserver::Database>();
+        user_ = testserver::makeProgramDatabase(*server_, "reader", rtest::kPassword,
+                                                fs::path(VELMORA_SOURCE_DIR) / "data" / "schema.sql");
+        copyRows(data_->database(), *server_);
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        rtest::OnSampleData<true>::TearDownTestSuite();
+    }
+    static reports::LogOn onFile() { return {data_->database(), data_->workgroup(), rtest::kUser, rtest::kPassword}; }
+    static reports::LogOn onServer(const std::string& password = rtest::kPassword) {
+        return {server_->uri(), {}, user_, password};
+    }
+    // A report of the test's own whose only query is `sql`.
+    static std::shared_ptr<reports::Definition> definition(const std::string& sql) {
+        return reports::loadDefinition(rtest::writeReport(
+            data_->folder(), "proba.vrpt",
+            "<report version=\"1\"><query><![CDATA[" + sql + "]]></query><detail height=\"240\"/></report>"));
+    }
+    static inline std::unique_ptr<testserver::Database> server_;
+    static inline std::string user_;
+};
+
+// Each cell as its type and text.
+std::vector<std::string> cellsOf(const reports::Table& table) {
+    std::vector<std::string> cells;
+    for (const auto& column : table.columns) cells.push_back("column " + column);
+    for (const com::Variant& v : table.cells)
+        cells.push_back(std::to_string(static_cast<int>(v.type())) + ":" + (v.isNull() ? "Null" : v.toString()));
+    return cells;
+}
+
+TEST_F(ServerReports, TheSampleReportsReadTheSameCellsOnSQLiteAndPostgreSQL) {
+    for (const char* name : {"CostSpital", "CostSectii", "Centralizator", "ControlSpitalSectii", "Personal"}) {
+        const auto report = reports::loadDefinition(rtest::sampleReport(std::string(name) + ".vrpt"));
+        size_t rows = 0;
+        for (const int32_t chosen : {-1, 2, 13}) {
+            std::vector<com::Variant> values;
+            for (const auto& p : report->parameters) {
+                if (p.type == reports::ParameterType::Date)
+                    values.emplace_back(com::Date::fromIso(p.name == "@Data inceput" ? "2000-01-01 00:00:00"
+                                                                                     : "2100-12-31 00:00:00"));
+                else
+                    values.emplace_back(chosen);
+            }
+            const auto file = reports::readData(*report, onFile(), values);
+            const auto server = reports::readData(*report, onServer(), values);
+            ASSERT_EQ(server.size(), file.size());
+            for (size_t t = 0; t < file.size(); ++t) {
+                rows += file[t].rowCount;
+                EXPECT_EQ(cellsOf(server[t]), cellsOf(file[t])) << name << " " << file[t].name << " " << chosen;
+            }
+        }
+        EXPECT_GT(rows, 0U) << name;  // figures were compared, not only empty tables
+    }
+}
+
+TEST_F(ServerReports, AReportOnlyReadsOneStatementAQueryOnPostgreSQL) {
+    const auto before = server_->value("SELECT count(*) FROM Nom_Judete");
+    for (const char* sql : {"DELETE FROM Nom_Judete", "UPDATE Nom_Judete SET DenJudet = 'x'",
+                            "SELECT IdJudet FROM Nom_Judete; DELETE FROM Nom_Judete",
+                            "SELECT IdJudet FROM Nom_Judete WHERE IdJudet IN (SELECT 1); DELETE FROM Nom_Judete"}) {
+        const com::Error e = rtest::raised([&] { reports::readData(*definition(sql), onServer(), {}); });
+        EXPECT_EQ(e.number(), errc::QueryFailed) << sql;
+    }
+    EXPECT_EQ(server_->value("SELECT count(*) FROM Nom_Judete"), before);
+    EXPECT_EQ(server_->value("SELECT count(*) FROM Nom_Judete WHERE DenJudet = 'x'"), "0");
+}
+
+TEST_F(ServerReports, ALoginRefusedReadsNothingOnPostgreSQL) {
+    const com::Error e =
+        rtest::raised([&] { reports::readData(*definition("SELECT IdJudet FROM Nom_Judete"), onServer("wrong"), {}); });
+    EXPECT_EQ(e.number(), errc::QueryFailed);
+    EXPECT_NE(e.description().find("Utilizatorul sau parola nu sunt corecte."), std::string::npos) << e.description();
+}
+
+TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {
+    // Billions of combinations: the query would run for long minutes.
+    const auto endless = definition(
+        "SELECT Count(*) AS N FROM Nom_Perioade a, Nom_Perioade b, Nom_Perioade c, Nom_Perioade d, Nom_Judete e");
+    const auto started = std::chrono::steady_clock::now();
+    const com::Error e = rtest::raised([&] {
+        reports::readData(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
+    });
+    EXPECT_EQ(e.number(), errc::Cancelled) << e.description();
+    // Nothing of it runs on the server any more.
+    EXPECT_EQ(server_->value("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + user_ + "' AND state = 'active'"),
+              "0");
+}
+
+}  // namespace
