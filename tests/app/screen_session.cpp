@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "../support/rawdb.h"
+#include "../support/server_schema.h"
 #include "shell/globalui.h"
 
 namespace test {
@@ -24,6 +25,14 @@ void ScreenSession::install(bool withSample) {
     std::filesystem::remove(data / kWorkgroup);
     makeDatabase(data.path(), withSample);
     values.MyPath = data.path().string();
+    server_.reset();
+    if (currentEngine() == Engine::PostgreSQL) {
+        server_ = std::make_unique<testserver::Database>();
+        user_ = testserver::makeProgramDatabase(*server_, kUser, kPassword,
+                                                std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "schema.sql");
+        testserver::copyRows(data / kDatabase, *server_);
+        values.MyDataBase = values.MyFiserDSN = server_->uri();
+    }
 }
 
 void ScreenSession::configure(const std::string& judet, const std::string& spital) {
@@ -34,7 +43,7 @@ void ScreenSession::configure(const std::string& judet, const std::string& spita
 
 void ScreenSession::logIn() {
     GlobalUI::Session& s = GlobalUI::session();
-    s.account().gUser = kUser;
+    s.account().gUser = user_;
     s.account().gPassword = kPassword;
     GlobalUI::OpenSession();
     velmora::frmMain* window = mainWindow();
@@ -50,6 +59,7 @@ void ScreenSession::TearDown() {
     }
     GlobalUI::resetSession();
     GlobalUI::setProgramFolder({});
+    server_.reset();
 }
 
 velmora::frmMain* ScreenSession::mainWindow() const { return GlobalUI::gfrmMain().data(); }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "../support/engines.h"
+#include "../support/server.h"
 #include "forms/editscreen.h"
 #include "forms/hostedcontrol.h"
 #include "shell/frmmain.h"
@@ -23,6 +26,9 @@
 
 namespace test {
 
+// On PostgreSQL (a TEST_P whose fixture adds testing::WithParamInterface<Engine>) the database
+// is a server database of the tests' server holding the same sample rows, named by its URI in
+// MyDataBase and MyFiserDSN, and the account is a login role of the test's own.
 class ScreenSession : public ::testing::Test {
 protected:
     void SetUp() override { start("13", "1"); }
@@ -53,10 +59,14 @@ protected:
         return window ? qobject_cast<Screen*>(window->widget()) : nullptr;
     }
 
+    bool onServer() const { return server_ != nullptr; }
+
     TempFolder program;
     TempFolder data;
     InitFile values;
     MessageScript boxes;
+    std::string user_ = kUser;                     // the account logged in
+    std::unique_ptr<testserver::Database> server_;  // the server database, on PostgreSQL
 };
 
 // Runs `action` while another program holds the database: "BEGIN IMMEDIATE" (it is writing,

@@ -50,13 +50,6 @@ EventLog edited(com::IUnknown& source, const com::Guid& eventInterface) {
     return EventLog(source, eventInterface, {{1, "OnDirty"}, {2, "Valid"}});
 }
 
-Engine BusinessTest::engine() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const char* parameter = test ? test->value_param() : nullptr;
-    return parameter && std::string_view(parameter) == toString(Engine::PostgreSQL) ? Engine::PostgreSQL
-                                                                                    : Engine::SQLite;
-}
-
 void BusinessTest::SetUp() {
     const fs::path& suite = suiteFolder();
     dir_ = temp_.path();

@@ -72,7 +72,7 @@ protected:
     void TearDown() override;
 
     // The test's engine: its parameter, SQLite for a test that has none.
-    static Engine engine();
+    static Engine engine() { return currentEngine(); }
     bool onServer() const { return engine() == Engine::PostgreSQL; }
 
     // A fresh Conection connected to this test's database as the operator.

@@ -23,3 +23,11 @@ inline void PrintTo(Engine engine, std::ostream* out) { *out << toString(engine)
 inline std::string engineName(const testing::TestParamInfo<Engine>& info) { return toString(info.param); }
 
 inline auto allEngines() { return testing::Values(Engine::SQLite, Engine::PostgreSQL); }
+
+// The running test's engine: its parameter, SQLite for a test that has none (a TEST_F on a
+// fixture that TEST_P tests share).
+inline Engine currentEngine() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const char* parameter = test ? test->value_param() : nullptr;
+    return parameter && std::string(parameter) == toString(Engine::PostgreSQL) ? Engine::PostgreSQL : Engine::SQLite;
+}

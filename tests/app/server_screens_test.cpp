@@ -1,0 +1,110 @@
+// The program on a server database: a sheet typed on the screen is stored on the server, a
+// connection lost in the middle of a save keeps the typed figures and the next save connects
+// again, and the backup from the menu is a database file holding the server's rows.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QPushButton>
+
+#include "../support/rawdb.h"
+#include "costsheet_support.h"
+#include "screens/frmcostspital.h"
+
+namespace {
+
+const std::string kSaved = "Obiectul a fost salvat cu succes!";
+
+class SheetOnEngines : public test::CostSheetSession, public testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        ScreenSession::SetUp();
+        openForm("mnuCostSpital");
+    }
+    // Period 7 of the sample hospital, with figures that keep the sheet's rules.
+    void typeSheet() {
+        pick("cmbPerioada", 7);
+        typeInto("ctlc11_2", "10");
+        typeInto("ctlc02_2", "10");
+        typeInto("ctlTCP", "10");
+    }
+    // The stored figure, read outside the program.
+    std::string storedTcp() const {
+        const std::string sql = "SELECT TCP FROM Velmora_Spital WHERE IdPerioada=7 AND IdSpital=1";
+        if (server_) return server_->value(sql).value_or("none");
+        const int64_t units = rawdb::rawInt(database(), sql);
+        return units < 0 ? "none" : com::Currency::fromUnits(units).toString();
+    }
+};
+
+TEST_P(SheetOnEngines, ASheetTypedOnTheScreenIsStored) {
+    typeSheet();
+    test::click(form->cmdButton(0));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(com::Currency::parse(storedTcp()), com::Currency::fromInteger(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SheetOnEngines, allEngines(), engineName);
+
+class SheetOnServer : public SheetOnEngines {};
+
+TEST_P(SheetOnServer, AConnectionLostInASaveKeepsTheFiguresAndTheNextSaveConnectsAgain) {
+    typeSheet();
+    // Another session holds the table, so that the save waits inside its transaction; then
+    // the server ends the program's session.
+    server_->exec("BEGIN; LOCK TABLE Velmora_Spital IN EXCLUSIVE MODE");
+    std::thread killer([&] {
+        auto watcher = testserver::connect(server_->adminUri());
+        for (int i = 0; i < 500; ++i) {
+            const auto pid = testserver::value(watcher.get(), "SELECT pid FROM pg_stat_activity WHERE usename='" +
+                                                                  user_ + "' AND wait_event_type='Lock'");
+            if (pid) {
+                testserver::exec(watcher.get(), "SELECT pg_terminate_backend(" + *pid + ")");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    test::click(form->cmdButton(0));
+    killer.join();
+    server_->exec("ROLLBACK");
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("Serverul de baze de date "), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_NE(boxes.shown()[0].text.find(" nu poate fi contactat."), std::string::npos) << boxes.shown()[0].text;
+    EXPECT_EQ(storedTcp(), "none");
+    EXPECT_EQ(shown("ctlTCP"), 10);
+    EXPECT_EQ(shown("ctlc02_2"), 10);
+    EXPECT_TRUE(dirty());
+    ASSERT_TRUE(mainWindow()->isVisible());  // the program goes on
+
+    boxes.clear();
+    test::click(form->cmdButton(0));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(com::Currency::parse(storedTcp()), com::Currency::fromInteger(10));
+}
+
+TEST_P(SheetOnServer, TheBackupFromTheMenuIsADatabaseFileOfTheServersRows) {
+    typeSheet();
+    test::click(form->cmdButton(0));
+    boxes.clear();
+    QAction* backup = mainWindow()->menuItem(QStringLiteral("mnuBackup"));
+    ASSERT_TRUE(backup);
+    backup->trigger();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Operatia de backup s-a efectuat cu succes."});
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        if (entry.path().filename().string().starts_with("VelmoraBck__")) file = entry.path();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.extension(), ".mdb");
+    for (const char* table : {"Velmora_Spital", "Velmora_Sectie", "Nom_Spitale", "Nom_Perioade", "Rapoarte"})
+        EXPECT_EQ(std::to_string(rawdb::rawInt(file, std::string("SELECT count(*) FROM ") + table)),
+                  server_->value(std::string("SELECT count(*) FROM ") + table))
+            << table;
+    EXPECT_EQ(rawdb::rawInt(file, "SELECT TCP FROM Velmora_Spital WHERE IdPerioada=7 AND IdSpital=1"),
+              10 * com::Currency::Scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, SheetOnServer, testing::Values(Engine::PostgreSQL), engineName);
+
+}  // namespace
