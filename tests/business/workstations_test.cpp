@@ -1,5 +1,9 @@
-// Several workstations on one database: saves that meet, a login refused, a connection lost
-// in the middle of a save, and the backup and export of a server database.
+// Several workstations on one database: saves that meet (in threads and in two processes), a
+// login refused, a connection lost in the middle of a save, and the backup and export of a
+// server database.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <barrier>
 #include <thread>
 
@@ -191,6 +195,105 @@ TEST_P(ServerWorkstationsTest, BackupAndExportOfAServerHoldWhatThoseOfAFileHold)
     }
     expectSameTables(dir_ / "export-file.mdb", dir_ / "export-server.mdb");
     EXPECT_EQ(rawdb::rawInt(dir_ / "export-server.mdb", "SELECT Count(*) FROM Velmora_Spital"), 1);
+}
+
+// A workstation of its own: a child process that connects as `user`, loads the sheet, types
+// its figure, says "loaded", saves when told, and answers how the save went and what the
+// sheet then holds. Never returns.
+[[noreturn]] void workstationProcess(const std::string& database, const std::string& workgroup,
+                                     const std::string& user, const std::string& folder, int32_t idCost,
+                                     const char* amount, int64_t figure, int toParent, int fromParent) {
+    std::string answer;
+    try {
+        auto conection = businesstest::create<_Conection>(ProgId::Conection);
+        conection->Connect(database, workgroup, user, Password, folder);
+        auto sheet = businesstest::create<_CostSpital>(ProgId::CostSpital);
+        if (!sheet->Load(idCost)) throw std::runtime_error("not loaded");
+        sheet->put_Amount(amount, money(figure));
+        if (::write(toParent, "L", 1) != 1) throw std::runtime_error("no parent");
+        char go = 0;
+        if (::read(fromParent, &go, 1) != 1) throw std::runtime_error("no parent");
+        try {
+            answer = sheet->Save() ? "saved" : "not saved";
+        } catch (const com::Error& e) {
+            answer = "refused:" + e.description();
+        }
+        answer += "|kept:" + std::to_string(sheet->get_Amount(amount).units() / com::Currency::Scale) +
+                  (sheet->get_IsDirty() ? "|dirty" : "|clean");
+        conection->Disconnect();
+    } catch (const std::exception& e) {
+        answer = std::string("failed:") + e.what();
+    }
+    const ssize_t written = ::write(toParent, answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+}
+
+struct Workstation {
+    pid_t pid = -1;
+    int fromChild = -1, toChild = -1;
+    std::string answer() const {
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fromChild, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+};
+
+TEST_P(ServerWorkstationsTest, TwoProcessesAsTwoAccountsSaveOneSheetTheSecondIsRefusedAndKeepsItsFigures) {
+    auto sheet = newCostSpital();
+    sheet->put_IdPerioada(1);
+    sheet->put_IdSpital(1);
+    sheet->put_Amount("c10_1", money(100));
+    sheet->put_Amount("c11_1", money(200));
+    ASSERT_TRUE(sheet->Save());
+    const int32_t id = sheet->get_IdCost();
+    const std::string other = server_->makeLoginRole("other", Password);
+    server_->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + other +
+                  "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + other);
+    // The children make connections of their own: none of this process's goes with them.
+    conection_->Disconnect();
+
+    Workstation stations[2];
+    const std::pair<const char*, int64_t> typed[2] = {{"c10_1", 110}, {"c11_1", 220}};
+    for (int i = 0; i < 2; ++i) {
+        int up[2], down[2];
+        ASSERT_EQ(::pipe(up), 0);
+        ASSERT_EQ(::pipe(down), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            workstationProcess(data_.string(), workgroup_.string(), i == 0 ? user_ : other, dir_.string(), id,
+                               typed[i].first, typed[i].second, up[1], down[0]);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        stations[i] = {pid, up[0], down[1]};
+    }
+    // Both have loaded the sheet before either saves.
+    for (auto& station : stations) {
+        char loaded = 0;
+        ASSERT_EQ(::read(station.fromChild, &loaded, 1), 1);
+    }
+    std::string answers[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(::write(stations[i].toChild, "G", 1), 1);
+        answers[i] = stations[i].answer();
+        int status = 0;
+        ::waitpid(stations[i].pid, &status, 0);
+        ::close(stations[i].fromChild);
+        ::close(stations[i].toChild);
+    }
+    EXPECT_EQ(answers[0], "saved|kept:110|clean");
+    EXPECT_EQ(answers[1],
+              "refused:Fisa a fost modificata de alt utilizator dupa ce a fost incarcata. Notati modificarile, apasati "
+              "Renunta, apoi incarcati fisa cu Cauta... si refaceti modificarile.|kept:220|dirty");
+    // Nothing stored is lost: the first one's figure and the figures neither changed.
+    conection_ = connect();
+    EXPECT_EQ(count("SELECT c10_1 FROM Velmora_Spital WHERE IdCost=" + std::to_string(id)), 110 * com::Currency::Scale);
+    EXPECT_EQ(count("SELECT c11_1 FROM Velmora_Spital WHERE IdCost=" + std::to_string(id)), 200 * com::Currency::Scale);
+    EXPECT_EQ(count("SELECT Count(*) FROM Velmora_Spital"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerWorkstationsTest, testing::Values(Engine::PostgreSQL), engineName);
