@@ -101,7 +101,7 @@ TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {
         "SELECT Count(*) AS N FROM Nom_Perioade a, Nom_Perioade b, Nom_Perioade c, Nom_Perioade d, Nom_Judete e");
     const auto started = std::chrono::steady_clock::now();
     const com::Error e = rtest::raised([&] {
-        reports::readDataWatched(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
+        reports::readData(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
     });
     EXPECT_EQ(e.number(), errc::Cancelled) << e.description();
     // Nothing of it runs on the server any more.
