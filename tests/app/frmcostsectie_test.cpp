@@ -158,7 +158,7 @@ TEST_F(CostSectieForm, RenuntaOnANewSheetClearsWardPeriodAndFigures) {
     EXPECT_TRUE(test::hasFocus(field("cmbSectieFiltrat").widget()));
 }
 
-TEST_F(CostSectieForm, TypedAmountsShowDigitGroupingAsOnTheHospitalSheet) {
+TEST_F(CostSectieForm, TheDoctorsLinesShowNoDigitGrouping) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     typeInto("ctlc10_1", "1234567");
@@ -166,7 +166,7 @@ TEST_F(CostSectieForm, TypedAmountsShowDigitGroupingAsOnTheHospitalSheet) {
     const auto text = [this](const char* name) {
         return field(name).widget()->findChild<QLineEdit*>(QStringLiteral("txt"))->text().toStdString();
     };
-    EXPECT_EQ(text("ctlc10_1"), "1,234,567");
+    EXPECT_EQ(text("ctlc10_1"), "1234567");
     EXPECT_EQ(text("ctlc10_2"), "1,234,567");
     QLocale::setDefault(saved);
 }

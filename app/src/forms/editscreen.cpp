@@ -24,8 +24,9 @@ namespace velmora {
 namespace {
 
 void reportError(const std::string& module, const std::string& procedure, const std::exception& error) {
-    const com::Error told = com::errorFrom(error, module);
-    GlobalUI::ShowError(told.number(), told.description(), procedure, module);
+    if (const auto* e = dynamic_cast<const com::Error*>(&error))
+        GlobalUI::ShowError(e->number(), e->description(), procedure, module);
+    else GlobalUI::ShowError(com::errc::InvalidProcedureCall, error.what(), procedure, module);
 }
 
 }  // namespace
