@@ -57,9 +57,6 @@ public:
     virtual void setProgressCheck(std::function<bool()> keepGoing) = 0;
     // Stops the statement that runs now; callable from any thread.
     virtual void interrupt() noexcept = 0;
-    // Refuses every text or blob value longer than `bytes` (> 0) that a statement reads or
-    // makes, with text::valueTooLong() first in the description.
-    virtual void limitValueLength(int32_t bytes) = 0;
 
     // How a row of `table` is named again by a keyset recordset: the column that keys it,
     // the text an insert ends with to hand back that key, and the key of the row inserted.

@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -294,9 +293,6 @@ public:
     }
 
     void setProgressCheck(std::function<bool()> keepGoing) override { keepGoing_ = std::move(keepGoing); }
-    // Checked as each value is read.
-    void limitValueLength(int32_t bytes) override { valueLimit_ = static_cast<size_t>(bytes); }
-    size_t valueLimit() const { return valueLimit_; }
     void interrupt() noexcept override {
         const std::lock_guard lock(cancelMutex_);
         char error[256];
@@ -508,7 +504,6 @@ private:
     uint64_t statements_ = 0;
     int32_t level_ = 0;
     std::function<bool()> keepGoing_;
-    size_t valueLimit_ = SIZE_MAX;  // of a value read, in bytes
     std::unordered_map<std::string, std::string> spellings_, keys_, sql_;
     std::vector<std::string> unused_;  // statements to deallocate on the server
 };
@@ -532,7 +527,6 @@ com::Variant ServerStatement::column(int index, ColumnKind) const {
     if (!result_ || row_ < 0) raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
     if (PQgetisnull(result_.get(), row_, index)) return com::Variant::null();
     const std::string_view value = text(index);
-    if (value.size() > engine_.valueLimit()) raise(errc::Engine, text::valueTooLong());
     switch (readings_[static_cast<size_t>(index)]) {
     case Reading::Int32: return static_cast<int32_t>(parseInteger(value));
     case Reading::Int64: return integerValue(parseInteger(value));
