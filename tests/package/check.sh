@@ -76,6 +76,25 @@ for elf in "$bin"/velmora "$bin"/mkdata "$bin"/regsvr "$bin"/*.so; do
 done
 declared qt6-qpa-plugins || fail "Qt's platform plugins are not in Depends: $depends"
 
+# Built hardened: position-independent programs, every file's relocations read-only and
+# bound at load, stack protectors and checked buffer functions compiled in.
+for elf in "$bin"/velmora "$bin"/mkdata "$bin"/regsvr "$bin"/*.so; do
+    name=$(basename "$elf")
+    readelf -lW "$elf" | grep GNU_RELRO >/dev/null || fail "$name has no read-only relocations"
+    readelf -dW "$elf" | grep -E '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' >/dev/null || fail "$name binds its symbols lazily"
+done
+for program in velmora mkdata regsvr; do
+    readelf -hW "$bin/$program" | grep -E 'Type:[[:space:]]+DYN' >/dev/null || fail "$program is not position-independent"
+done
+imports() {  # symbol pattern: imported by some file of the package
+    for elf in "$bin"/velmora "$bin"/mkdata "$bin"/regsvr "$bin"/*.so; do
+        nm -D --undefined-only "$elf" | grep -E "$1" >/dev/null && return 0
+    done
+    return 1
+}
+imports ' __stack_chk_fail' || fail "no file of the package has stack protectors"
+imports ' __[a-z0-9_]+_chk(@|$)' || fail "no file of the package calls a checked buffer function"
+
 # Installed into a throwaway root, its maintainer scripts run against it.
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
