@@ -1,5 +1,8 @@
-// The backup file: its name, a consistent copy of a live database, one file a day, and a
-// failure that leaves the earlier backup in place.
+// The backup file: its name, a consistent copy of a live database, one file a day, the
+// rights of the backup folder's files, and a failure that leaves the earlier backup in place.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "ado/connection.h"
@@ -42,6 +45,36 @@ TEST(Backup, CopiesTheCommittedRowsOfAnOpenDatabaseOncePerDay) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(backups.path())) ++files;
     EXPECT_EQ(files, 1);
     connection->Close();
+}
+
+std::pair<mode_t, gid_t> modeAndGroup(const std::filesystem::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return {st.st_mode & 07777, st.st_gid};
+}
+
+// As mkdata's backups: the folder's group, 0660 when that group may write the folder, else
+// 0600, whatever the database file's own mode.
+TEST(Backup, TheBackupHasTheRightsOfTheBackupFoldersFilesNotTheDatabases) {
+    test::TempFolder data;
+    test::TempFolder backups;
+    test::makeDatabase(data.path(), false);
+    const auto database = data / test::kDatabase;
+    const gid_t staff = ::geteuid() == 0 ? 54321 : ::getegid();
+    ASSERT_EQ(::chown(backups.path().c_str(), static_cast<uid_t>(-1), staff), 0);
+    ASSERT_EQ(::chmod(backups.path().c_str(), 02770), 0);
+    const mode_t mask = ::umask(0);
+
+    ASSERT_EQ(::chmod(database.c_str(), 0600), 0);
+    const auto target = velmora::backupDatabase(database, backups.path(), QDate(2025, 2, 3));
+    EXPECT_EQ(modeAndGroup(target), std::make_pair(mode_t{0660}, staff));
+
+    // A folder the group may not write: the owner's alone, also from a database others may read.
+    ASSERT_EQ(::chmod(backups.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+    velmora::backupDatabase(database, backups.path(), QDate(2025, 2, 3));
+    EXPECT_EQ(modeAndGroup(target), std::make_pair(mode_t{0600}, staff));
+    ::umask(mask);
 }
 
 TEST(Backup, AFailedCopyKeepsTheEarlierBackup) {

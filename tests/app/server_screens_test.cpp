@@ -1,6 +1,9 @@
 // The program on a server database: a sheet typed on the screen is stored on the server, a
 // connection lost in the middle of a save keeps the typed figures and the next save connects
 // again, and the backup from the menu is a database file holding the server's rows.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -85,6 +88,10 @@ TEST_P(SheetOnServer, AConnectionLostInASaveKeepsTheFiguresAndTheNextSaveConnect
 }
 
 TEST_P(SheetOnServer, TheBackupFromTheMenuIsADatabaseFileOfTheServersRows) {
+    // The backup folder is the staff group's: the backup is the group's to read, no one else's.
+    const gid_t staff = ::geteuid() == 0 ? 54321 : ::getegid();
+    ASSERT_EQ(::chown(data.path().c_str(), static_cast<uid_t>(-1), staff), 0);
+    ASSERT_EQ(::chmod(data.path().c_str(), 02770), 0);
     typeSheet();
     test::click(form->cmdButton(0));
     boxes.clear();
@@ -97,6 +104,10 @@ TEST_P(SheetOnServer, TheBackupFromTheMenuIsADatabaseFileOfTheServersRows) {
         if (entry.path().filename().string().starts_with("VelmoraBck__")) file = entry.path();
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.extension(), ".mdb");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, staff);
     for (const char* table : {"Velmora_Spital", "Velmora_Sectie", "Nom_Spitale", "Nom_Perioade", "Rapoarte"})
         EXPECT_EQ(std::to_string(rawdb::rawInt(file, std::string("SELECT count(*) FROM ") + table)),
                   server_->value(std::string("SELECT count(*) FROM ") + table))

@@ -189,10 +189,7 @@ void Folder::removeExisting(const std::string& name) const {
     if (::unlinkat(fd_.get(), name.c_str(), 0) != 0) fail(path_ / name, "cannot remove it", errno);
 }
 
-com::FileRights filesRightsIn(const Folder& folder) {
-    const struct stat st = folder.status();
-    return {static_cast<mode_t>((st.st_mode & S_IWGRP) != 0 ? 0660 : 0600), st.st_gid};
-}
+com::FileRights filesRightsIn(const Folder& folder) { return com::rightsInFolder(folder.status()); }
 
 void Folder::removeFile(const std::string& name) const noexcept { ::unlinkat(fd_.get(), name.c_str(), 0); }
 

@@ -89,8 +89,7 @@ private:
     std::filesystem::path path_;
 };
 
-// The rights of the files kept in `folder`: its group, and 0660 when that group may write
-// it (a data folder made for the staff group), else 0600; never readable by others.
+// The rights of the files kept in `folder` (com::rightsInFolder), read through its descriptor.
 com::FileRights filesRightsIn(const Folder& folder);
 
 // The permission bits of a mode as chmod writes them (e.g. "2770").

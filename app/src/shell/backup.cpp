@@ -21,7 +21,7 @@ std::filesystem::path backupTarget(const std::filesystem::path& folder, QDate da
 std::filesystem::path backupDatabase(const std::filesystem::path& source, const std::filesystem::path& folder,
                                      QDate date) {
     const std::filesystem::path target = backupTarget(folder, date);
-    ado::copyDatabase(source, target);
+    ado::copyDatabase(source, target, ado::CopyRights::OfFolder);
     return target;
 }
 

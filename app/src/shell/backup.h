@@ -14,8 +14,9 @@ std::string backupFileName(QDate date);
 
 // Copies the open database `source` into `folder` under the day's backup name, through the
 // data layer (a consistent copy of a live database, written under a temporary name and then
-// renamed). A same-day backup is replaced; a failure leaves it intact and raises com::Error,
-// as does an empty `folder`.
+// renamed), with the rights of the files of `folder` (com::rightsInFolder), as mkdata's
+// backups have them. A same-day backup is replaced; a failure leaves it intact and raises
+// com::Error, as does an empty `folder`.
 // Returns the target's path.
 std::filesystem::path backupDatabase(const std::filesystem::path& source, const std::filesystem::path& folder,
                                      QDate date);

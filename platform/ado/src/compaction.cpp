@@ -212,32 +212,33 @@ void writeCopy(sqlite3* from, const fs::path& temp) {
         throw CopyFailure{rc != SQLITE_DONE ? rc : finished, sqlite3_system_errno(to.get()), sqlite3_errmsg(to.get())};
 }
 
-// The copy's rights (the owner's alone), once its folder is known to take it; temporaries
-// of copies that crashed are removed from it first.
+// The rights of the files of the copy's folder, once that folder is known to take it;
+// temporaries of copies that crashed are removed from it first.
 com::FileRights checkedFolder(const fs::path& destination) {
     std::error_code ec;
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0)
         raise(errc::FileCopy, text::writeFailure(destination, errno));
     detail::removeStaleTemporaries(folder);
-    return {};
+    return com::rightsInFolder(folder);
 }
 
 // The copy's rights, once everything that refuses it before a file is made has been checked.
-com::FileRights checkedRights(const fs::path& source, const fs::path& destination) {
+com::FileRights checkedRights(const fs::path& source, const fs::path& destination, CopyRights rights) {
     refuseNetworkFileSystem(source, NetworkFileRole::Database);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) raise(errc::FileNotFound, text::fileMissing(source));
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
         raise(errc::FileCopy, "Baza de date " + source.string() + " nu poate fi copiata peste ea insasi.");
-    checkedFolder(destination);
-    return detail::ownershipOf(source);
+    const com::FileRights ofFolder = checkedFolder(destination);
+    return rights == CopyRights::OfFolder ? ofFolder : detail::ownershipOf(source);
 }
 
 }  // namespace
 
-DatabaseCopy::DatabaseCopy(const fs::path& source, const fs::path& destination, com::TemporaryPurpose purpose)
-    : destination_(destination), temporary_(destination, checkedRights(source, destination), purpose) {
+DatabaseCopy::DatabaseCopy(const fs::path& source, const fs::path& destination, com::TemporaryPurpose purpose,
+                           CopyRights rights)
+    : destination_(destination), temporary_(destination, checkedRights(source, destination, rights), purpose) {
     if (const auto& refused = temporary_.failure()) failed(refused->error);
     try {
         auto from = detail::openDatabase(source, detail::OpenMode::ReadOnly);
@@ -299,7 +300,9 @@ void DatabaseCopy::failed(int error, const std::string& otherwise) const {
     raise(errc::FileCopy, text::writeFailure(destination_, error));
 }
 
-void copyDatabase(const fs::path& source, const fs::path& destination) { DatabaseCopy(source, destination).commit(); }
+void copyDatabase(const fs::path& source, const fs::path& destination, CopyRights rights) {
+    DatabaseCopy(source, destination, com::TemporaryPurpose::Copy, rights).commit();
+}
 
 void copyDatabase(const ServerSource& source, const fs::path& destination) {
     DatabaseCopy(source, destination).commit();

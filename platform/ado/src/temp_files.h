@@ -3,7 +3,8 @@
 // named after the writing process, locked (flock) by it for as long as it works on them, so
 // that another process can tell a live one from one left behind by a crash; each takes the
 // mode and group of the data file it will replace or copy, so that no copy is readable by
-// more people than its source.
+// more people than its source, unless it is told to take those of its folder's files (a
+// backup, and a server database's copy, which has no file of its own).
 #include <sys/types.h>
 
 #include <filesystem>

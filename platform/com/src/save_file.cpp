@@ -32,6 +32,16 @@ FileRights rightsOf(const std::filesystem::path& file, const FileRights& otherwi
     return {static_cast<mode_t>(st.st_mode & 07777), st.st_gid};
 }
 
+FileRights rightsInFolder(const struct stat& folder) {
+    return {static_cast<mode_t>((folder.st_mode & S_IWGRP) != 0 ? 0660 : 0600), folder.st_gid};
+}
+
+FileRights rightsInFolder(const std::filesystem::path& folder, const FileRights& otherwise) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return otherwise;
+    return rightsInFolder(st);
+}
+
 int applyRights(int fd, const FileRights& rights) {
     // The group first: changing it may clear set-id bits that the mode then puts back.
     if (rights.group != static_cast<gid_t>(-1) && ::fchown(fd, static_cast<uid_t>(-1), rights.group) != 0) {

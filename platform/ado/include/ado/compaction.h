@@ -49,9 +49,14 @@ enum class CopyStep { Copied, Flushed };
 // file of any other name (a user's) is never touched. Never raises.
 [[gnu::visibility("default")]] void removeLeftovers(const std::filesystem::path& folder);
 
+// Whose rights a copy of a database file takes: the source's mode and group (no copy is
+// readable by more people than its source), or the rights of the files of the destination's
+// folder (com::rightsInFolder), as a backup in a data folder's backup/ has them.
+enum class CopyRights { OfSource, OfFolder };
+
 // A copy of a database file (which may be open, in this process or another), made through
 // SQLite's online backup API into a hidden temporary of this run's own beside `destination`
-// (com::SaveFile, with the source's mode and group) and flushed; it may be worked on through
+// (com::SaveFile, with the rights `rights` says) and flushed; it may be worked on through
 // `file()` (opened, changed, compacted) and then takes the destination's name whole by
 // `commit()`, replacing a file of that name. Refuses a missing or non-database source and a
 // destination that is the source itself. A failure leaves any earlier destination intact and
@@ -62,8 +67,9 @@ enum class CopyStep { Copied, Flushed };
 //
 // A server database is copied into the embedded engine's format, as a database file made
 // from the layer's schema: every table's rows, ids kept, read in one consistent snapshot of
-// the server (one repeatable-read, read-only transaction) with the login given. A refused or
-// lost connection raises as Connection::Open does.
+// the server (one repeatable-read, read-only transaction) with the login given, with the
+// rights of the files of the destination's folder. A refused or lost connection raises as
+// Connection::Open does.
 struct ServerSource {
     std::string uri;
     std::string user;
@@ -73,7 +79,8 @@ struct ServerSource {
 class [[gnu::visibility("default")]] DatabaseCopy {
 public:
     DatabaseCopy(const std::filesystem::path& source, const std::filesystem::path& destination,
-                 com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy);
+                 com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy,
+                 CopyRights rights = CopyRights::OfSource);
     DatabaseCopy(const ServerSource& source, const std::filesystem::path& destination,
                  com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy);
     DatabaseCopy(const DatabaseCopy&) = delete;
@@ -95,7 +102,8 @@ private:
 
 // Copies a database file whole, as DatabaseCopy does, straight to `destination`.
 [[gnu::visibility("default")]] void copyDatabase(const std::filesystem::path& source,
-                                                 const std::filesystem::path& destination);
+                                                 const std::filesystem::path& destination,
+                                                 CopyRights rights = CopyRights::OfSource);
 [[gnu::visibility("default")]] void copyDatabase(const ServerSource& source, const std::filesystem::path& destination);
 
 }  // namespace ado

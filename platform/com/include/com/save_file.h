@@ -3,6 +3,7 @@
 // made and holds, which takes the file's name in one step when it is finished (replaceFile)
 // and is removed otherwise. The file is then always the earlier one or the whole new one, and
 // nothing but a new plain file of the program's own is ever opened for writing.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -23,6 +24,14 @@ struct FileRights {
 
 // The permission bits and group of an existing file; `otherwise` when it cannot be read.
 [[gnu::visibility("default")]] FileRights rightsOf(const std::filesystem::path& file, const FileRights& otherwise = {});
+
+// The rights of the files kept in a folder (a data folder's database, the backups in its
+// backup/): the folder's group, and 0660 when that group may write the folder (a folder made
+// for the staff group), else 0600; never readable by others.
+[[gnu::visibility("default")]] FileRights rightsInFolder(const struct stat& folder);
+// Likewise for the folder `folder` names (links followed); `otherwise` when it cannot be read.
+[[gnu::visibility("default")]] FileRights rightsInFolder(const std::filesystem::path& folder,
+                                                         const FileRights& otherwise = {});
 
 // Gives an open file the rights: the group where the process may set it (a group it is not a
 // member of leaves the file in the process's group), then the mode exactly. Answers 0 or the
