@@ -87,7 +87,7 @@ protected:
     static bool root() { return ::geteuid() == 0; }
 
     mkdata::DatabasePlace place() const {
-        return {hospital, {hospital / "Velmora.mdb", hospital / "Velmora.mdw"}};
+        return {hospital, {hospital / "Velmora.mdb", hospital / "Velmora.mdw"}, std::nullopt};
     }
     com::ComPtr<ado::Connection> openAs(const fs::path& database) const {
         auto c = ado::Connection::create();
@@ -264,19 +264,35 @@ TEST_F(BackupFolder, AFailedBackupNamesTheFileAndLeavesTheEarlierOneWhole) {
     EXPECT_TRUE(fs::is_empty(backups));
 }
 
-TEST_F(BackupFolder, AServerDatabaseIsRefusedForNow) {
-    for (const char* command : {"backup", "restore"}) {
-        const std::string uri = "postgresql://velmora@127.0.0.1/velmora";
-        const Outcome refused =
-            runTool(std::string(command) + " " + uri + (std::string(command) == "restore" ? " x.mdb" : ""));
-        EXPECT_EQ(refused.status, 1);
-        EXPECT_EQ(refused.output, "mkdata: " + uri + ": a server database cannot be " +
-                                      (std::string(command) == "backup" ? "backed up" : "restored") +
-                                      " by mkdata yet; name a data folder\n");
+// A server database's backup needs a folder, and a server that answers (here none listens
+// at the socket folder the URI names); nothing is written when it does not answer.
+TEST_F(BackupFolder, AServerDatabaseNeedsAFolderForItsBackupsAndItsServer) {
+    backup({2025, 2, 3});
+    const std::string saved = (backups / "VelmoraBck__03.02.2025.mdb").string();
+    const std::string uri = "postgresql://%2Fnonexistent-velmora-socket/velmora";
+    const Outcome noFolder = runTool("backup " + uri);
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_EQ(noFolder.output,
+              "mkdata: backup of a server database needs --to DIR\nTry 'mkdata --help' for more information.\n");
+    const fs::path to = folder / "server-backups";
+    fs::create_directory(to);
+    for (const std::string& command : {"backup " + uri + " --to '" + to.string() + "'", "restore " + uri + " '" + saved + "'"}) {
+        SCOPED_TRACE(command);
+        const Outcome unreachable = runTool(command);
+        EXPECT_EQ(unreachable.status, 1);
+        EXPECT_EQ(unreachable.output.rfind("mkdata: server database velmora: cannot connect as its administrator: ", 0),
+                  0u)
+            << unreachable.output;
+        EXPECT_NE(unreachable.output.find("Run mkdata on the server as its postgres user"), std::string::npos);
     }
+    EXPECT_TRUE(fs::is_empty(to));
     const Outcome wrong = runTool("restore '" + hospital.string() + "'");
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.output, "mkdata: restore takes FOLDER and BACKUP\nTry 'mkdata --help' for more information.\n");
+    EXPECT_EQ(wrong.output,
+              "mkdata: restore takes FOLDER or URI, and BACKUP\nTry 'mkdata --help' for more information.\n");
+    const Outcome adminForFolder = runTool("backup '" + hospital.string() + "' --admin " + uri);
+    EXPECT_EQ(adminForFolder.status, 2);
+    EXPECT_NE(adminForFolder.output.find("--admin is for a server database, not for a data folder"), std::string::npos);
 }
 
 TEST_F(BackupFolder, ARestoreAfterTheDatabaseIsGoneServesEveryMemberOfTheGroup) {

@@ -9,13 +9,16 @@
 
 #include "com/backup_name.h"
 #include "maintenance.h"
+#include "server_admin.h"
 
 namespace mkdata {
 
-// The database as backup and restore reach it: for now a data folder's database file.
+// The database as backup and restore reach it: a data folder's database file, or a server
+// database.
 struct DatabasePlace {
     std::filesystem::path folder;  // the data folder, whose backup/ takes the backups
     FolderFiles files;
+    std::optional<ServerPlace> server;  // instead of the folder
 };
 
 class Folder;
@@ -45,6 +48,12 @@ struct RestoreMoment {
     int hour, minute, second;
 };
 
+// Copies the backup file `backup` into `copy` (read by descriptor, never through a link) and
+// refuses, naming `backup`, one that fails SQLite's integrity check or lacks a table or
+// column of the program's schema (`schema`).
+void takeBackup(const std::filesystem::path& backup, const std::filesystem::path& copy,
+                const std::filesystem::path& schema);
+
 // Puts the backup file `backup` in place of the database: refuses a file that fails SQLite's
 // integrity check or lacks a table or column of the program's schema (`schema`), and refuses
 // while any run of the program has the database open (held out for the whole restore); keeps
@@ -54,5 +63,13 @@ struct RestoreMoment {
 // is then as it was.
 void restoreDatabase(const DatabasePlace& place, const std::filesystem::path& backup,
                      const std::filesystem::path& schema, const RestoreMoment& now, std::ostream& out);
+
+// The same for a server database: refuses while an account of the database's group has a
+// connection to it (and holds every table from then on); keeps the database's rows first,
+// through the server's snapshot, as com::beforeRestoreFileName of `now` in the folder of
+// `backup`; then replaces every row of every table in one transaction, ids kept, each
+// table's next id after its highest.
+void restoreServerDatabase(const ServerPlace& place, const std::filesystem::path& backup,
+                           const std::filesystem::path& schema, const RestoreMoment& now, std::ostream& out);
 
 }  // namespace mkdata

@@ -4,12 +4,21 @@
 
 #include "ado/compaction.h"
 #include "database.h"
+#include "server_admin.h"
 
 namespace mkdata {
 
 namespace fs = std::filesystem;
 
 void copyOut(const DatabasePlace& place, const fs::path& copy) {
+    // A server database through the data layer's snapshot copy, on the administrator's own
+    // connection (which reads every row whatever the accounts may), as the libpq settings of
+    // that connection give its login.
+    if (place.server) {
+        // Connected first as the commands connect, so that a refusal says what it needs.
+        const AdminSession administrator(*place.server);
+        return ado::copyDatabase(ado::ServerSource{adminConnectionString(*place.server), "", ""}, copy);
+    }
     // Not through a link, which a member of the group could aim at a file only root may read.
     if (!fs::exists(notALink(place.files.database)))
         throw std::runtime_error(place.files.database.string() + ": no such file");

@@ -1,6 +1,6 @@
 #pragma once
 // The steps of backup and restore that depend on where the database lives, each behind one
-// function: for now a data folder's database file.
+// function: a data folder's database file, or (for a copy) a server database.
 #include <filesystem>
 
 #include "backup.h"
@@ -11,7 +11,8 @@ namespace mkdata {
 
 // Makes `copy` (in a private folder) a consistent copy of the database as a database file,
 // even while a run of the program writes it: a data folder's database through the data
-// layer's online copy, never through a link. Raises naming the database and the cause.
+// layer's online copy, never through a link; a server database through the data layer's
+// copy of one snapshot of the server. Raises naming the database and the cause.
 void copyOut(const DatabasePlace& place, const std::filesystem::path& copy);
 
 // Makes the database whole after a run that wrote it crashed, before it is copied while

@@ -36,7 +36,8 @@ constexpr const char* Usage = R"(Usage:
   mkdata change-password FOLDER|URI NAME
   mkdata add-periods FOLDER|URI YEAR
   mkdata backup FOLDER [--to DIR] [--keep N]
-  mkdata restore FOLDER BACKUP
+  mkdata backup URI --to DIR [--keep N] [--admin ADMIN_URI]
+  mkdata restore FOLDER|URI BACKUP [--admin ADMIN_URI]
   mkdata --database FILE --schema FILE [--data FILE]... [--workgroup FILE [--account NAME]...]
   mkdata --help
 
@@ -90,7 +91,13 @@ a role has already, case ignored, is refused.
 add-account, remove-account (never the group's last), change-password and add-periods on a
 URI change the group's login roles and the periods while the program runs. An account
 removed keeps the connections it has open until they close.
-A server database cannot be backed up or restored by mkdata yet.
+
+backup on a URI writes the same file into DIR, the whole database as it stood at one moment
+(one snapshot of the server), while the program runs; DIR is given, as a server keeps no
+data folder. restore on a URI refuses while an account of the group has a connection to the
+database, naming it, and holds every table from then on; it keeps the database's rows first
+as VelmoraBck__inainte-de-restaurare_dd.mm.yyyy_hhmmss.mdb in the folder of BACKUP, then
+replaces all rows in one transaction, ids kept, each table's next id after its highest.
 
 --database-name FILE and --workgroup-name FILE name the two files in FOLDER for every
 command (Init.xml's MyDataBase and MyFiserAcces; default Velmora.mdb and Velmora.mdw).
@@ -233,11 +240,9 @@ void maintain(const Arguments& a) {
 
 mkdata::DatabasePlace placeOf(const Arguments& a) {
     const std::string& given = a.positional.at(1);
-    if (mkdata::namesServer(given))
-        throw std::runtime_error(given + ": a server database cannot be " +
-                                 (a.positional[0] == "backup" ? "backed up" : "restored") +
-                                 " by mkdata yet; name a data folder");
-    return {given, filesOf(a)};
+    if (mkdata::namesServer(given)) return {{}, {}, serverPlaceOf(a)};
+    if (a.options.count("--admin")) throw UsageError("--admin is for a server database, not for a data folder");
+    return {given, filesOf(a), std::nullopt};
 }
 
 std::tm localNow() {
@@ -250,9 +255,10 @@ std::tm localNow() {
 com::BackupDay dayOf(const std::tm& t) { return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday}; }
 
 void backup(const Arguments& a) {
-    a.allow({"--to", "--keep", "--database-name", "--workgroup-name"});
-    if (a.positional.size() != 2) throw UsageError("backup takes one FOLDER");
+    if (a.positional.size() != 2) throw UsageError("backup takes one FOLDER or URI");
     mkdata::BackupRequest r{placeOf(a), a.one("--to"), std::nullopt};
+    a.allow({"--to", "--keep", "--database-name", "--workgroup-name", "--admin"});
+    if (r.place.server && r.to.empty()) throw UsageError("backup of a server database needs --to DIR");
     if (const std::string keep = a.one("--keep"); !keep.empty()) {
         if (keep.size() > 6 || keep.find_first_not_of("0123456789") != std::string::npos || std::stoul(keep) == 0)
             throw UsageError("--keep " + keep + ": not a number of backups (1 or more)");
@@ -262,10 +268,11 @@ void backup(const Arguments& a) {
 }
 
 void restore(const Arguments& a) {
-    a.allow({"--database-name", "--workgroup-name"});
-    if (a.positional.size() != 3) throw UsageError("restore takes FOLDER and BACKUP");
+    if (a.positional.size() != 3) throw UsageError("restore takes FOLDER or URI, and BACKUP");
+    const mkdata::DatabasePlace place = placeOf(a);
+    a.allow({"--database-name", "--workgroup-name", "--admin"});
     const std::tm now = localNow();
-    mkdata::restoreDatabase(placeOf(a), a.positional[2], mkdata::referenceData() / "schema.sql",
+    mkdata::restoreDatabase(place, a.positional[2], mkdata::referenceData() / "schema.sql",
                             {dayOf(now), now.tm_hour, now.tm_min, now.tm_sec}, std::cout);
 }
 

@@ -119,13 +119,18 @@ void checkBackup(const fs::path& candidate, const fs::path& shownAs, const fs::p
 
 }  // namespace
 
+void takeBackup(const fs::path& backup, const fs::path& copy, const fs::path& schema) {
+    takeBackupFile(backup, copy);
+    checkBackup(copy, backup, schema);
+}
+
 void restoreDatabase(const DatabasePlace& place, const fs::path& backup, const fs::path& schema,
                      const RestoreMoment& now, std::ostream& out) {
+    if (place.server) return restoreServerDatabase(*place.server, backup, schema, now, out);
     const Folder data = Folder::open(place.folder);
     const PrivateFolder work;
     const fs::path candidate = work / "restore.mdb";
-    takeBackupFile(backup, candidate);
-    checkBackup(candidate, backup, schema);
+    takeBackup(backup, candidate, schema);
 
     const DatabaseHold hold = holdOut(place);
     if (databaseExists(place)) {
