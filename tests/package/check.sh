@@ -3,9 +3,11 @@
 # a staged `cmake --install` of the build, a declared dependency for every system library its
 # programs link, and an installation into a throwaway root (dpkg --root, the maintainer
 # scripts run against it): the installed tools answer --help, a data folder made by the
-# installed mkdata is logged into by the installed program on a private X server, an upgrade
-# and a removal keep the administrator's Init.xml, a purge removes it, and the data folder is
-# never touched.
+# installed mkdata is logged into by the installed program on a private X server, and so is
+# a database that the installed mkdata makes on the tests' private PostgreSQL server (a
+# workstation: the package and an Init.xml naming the server, TLS required), an upgrade and a
+# removal keep the administrator's Init.xml, a purge removes it, and the data folder is never
+# touched.
 #   check.sh PACKAGE BUILD_DIR CMAKE VERSION
 # Exits 77 (skipped) when no package was built; $VELMORA_PACKAGE_REQUIRED=1 makes that a failure.
 set -euo pipefail
@@ -20,9 +22,14 @@ fi
 work=$(mktemp -d)
 xvfb=""
 run=""
+server_sql=""  # the tests' server, as its superuser, once a database was made there
 cleanup() {
     [ -n "$run" ] && kill "$run" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    if [ -n "$server_sql" ]; then
+        $server_sql -c "DROP DATABASE IF EXISTS $database WITH (FORCE)" >/dev/null 2>&1
+        $server_sql -c "DROP ROLE IF EXISTS $account, ${database}_staff" >/dev/null 2>&1
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -136,19 +143,45 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-VELMORA_LOCK_FILE="$work/velmora.lock" QT_QPA_PLATFORM=xcb "$program/velmora" >"$work/run.log" 2>&1 &
-run=$!
-login=$(timeout 30 xdotool search --sync --onlyvisible --limit 1 --name '^Login$') || fail "no login window"
-xdotool windowfocus --sync "$login"
-xdotool type --delay 30 operator
-xdotool key Return
-xdotool type --delay 30 parola-operator
-xdotool key Return Return
-timeout 30 xdotool search --sync --onlyvisible --name '^PROIECT VELMORA' >/dev/null ||
-    { cat "$work/run.log" >&2; fail "the installed program did not open its main window after the login"; }
-kill "$run"
-wait "$run" 2>/dev/null || true
-run=""
+log_in() {  # account, password, what is logged into
+    VELMORA_LOCK_FILE="$work/velmora.lock" QT_QPA_PLATFORM=xcb "$program/velmora" >"$work/run.log" 2>&1 &
+    run=$!
+    login=$(timeout 30 xdotool search --sync --onlyvisible --limit 1 --name '^Login$') || fail "no login window"
+    xdotool windowfocus --sync "$login"
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    xdotool type --delay 30 "$2"
+    xdotool key Return Return
+    timeout 30 xdotool search --sync --onlyvisible --name '^PROIECT VELMORA' >/dev/null ||
+        { cat "$work/run.log" >&2; fail "the installed program did not open its main window after the login to $3"; }
+    kill "$run"
+    wait "$run" 2>/dev/null || true
+    run=""
+}
+log_in operator parola-operator "$data"
+
+# A workstation of a server database, set up as the README says: the package, a folder for
+# its backups and exports, and Init.xml naming the server's database with TLS required; the
+# database made by the installed mkdata as the server's administrator.
+serverenv="$build/pgserver/server.env"
+[ -f "$serverenv" ] || fail "no test server ($serverenv): the test needs the fixture pgserver"
+folder="" port="" user="" password=""
+# shellcheck disable=SC1090
+. "$serverenv"
+database="velmora_package_$$"
+account="package_operator_$$"
+server_sql="env PGPASSWORD=$password psql -X -q -h $folder -p $port -U $user -d postgres -v ON_ERROR_STOP=1"
+$server_sql -c "CREATE DATABASE $database ENCODING 'UTF8' TEMPLATE template0" || fail "the test server made no database"
+socket_uri="postgresql://$(printf %s "$folder" | sed 's|/|%2F|g'):$port/$database"
+printf 'parola-server\n' | PGUSER=$user PGPASSWORD=$password "$program/mkdata" create "$socket_uri" --code SJU01 \
+    --name "Spitalul Judetean" --county Cluj --account "$account" >"$work/server-ids" || fail "mkdata create on a server"
+workstation="$work/workstation"
+mkdir -p "$workstation/backup" "$workstation/export"
+sed -e "s|@DATA@|$workstation|g" \
+    -e "s|<MyDataBase>.*</MyDataBase>|<MyDataBase>postgresql://127.0.0.1:$port/$database?sslmode=require</MyDataBase>|" \
+    -e 's|<MyJudet>.*</MyJudet>|<MyJudet>13</MyJudet>|' -e 's|<MySpital>.*</MySpital>|<MySpital>1</MySpital>|' \
+    "$program/Init.xml.template" >"$program/Init.xml"
+log_in "$account" parola-server "the server database $database"
 ls -la --time-style=full-iso "$data" "$data/backup" "$data/export" | grep -v ' \.\.$' >"$work/data.before"
 
 # An upgrade (the same package again) keeps Init.xml and registers again.
