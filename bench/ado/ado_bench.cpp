@@ -1,7 +1,8 @@
 // The data layer against raw SQLite on the same files, in the same journal mode
 // (DELETE, synchronous FULL): a cost-sheet save with its key read back, reading 10,000
 // sheets, and compacting a database of 12,000 sheets (against the bare copy, and against
-// the copy with the same check of it that the layer makes).
+// the copy with the same check of it that the layer makes), and a report's statement read,
+// translated, typed and prepared against the same text prepared raw.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "ado/jetsql.h"
 #include "rawdb.h"
 #include "temp_folder.h"
 #include "typelib/business/AmountCatalogue.h"
@@ -207,6 +209,52 @@ void Compact12000_CompactDataFile(benchmark::State& state) {
     }
 }
 
+// --- a report's statement ------------------------------------------------------------------
+
+// A report's statement over money with the forms the layer reads: a WITH table, a compound,
+// a join's condition, subqueries, `&`, a grouping with its condition and an ordering. The
+// period differs from run to run, so that no run finds the translation of the one before.
+std::string reportStatement(int period) {
+    std::string sql =
+        "WITH t AS (SELECT a.IdSpital, Sum(a.TCP) AS S, Max(a.c22) AS M FROM Velmora_Spital a "
+        "WHERE a.IdPerioada = # GROUP BY a.IdSpital) "
+        "SELECT s.DenSpital & ' (' & s.CodSpital & ')' AS Spital, t.S, t.S / 2 AS Jumatate, "
+        "(SELECT Max(b.TCP) FROM Velmora_Spital b WHERE b.IdSpital = t.IdSpital) AS Maxim "
+        "FROM t INNER JOIN Nom_Spitale s ON s.IdSpital = t.IdSpital AND t.M > 1000 "
+        "WHERE t.S BETWEEN 1 AND 99999999 OR t.S IN (SELECT c23 FROM Velmora_Spital WHERE IdPerioada = #) "
+        "GROUP BY s.DenSpital, s.CodSpital, t.S, t.IdSpital HAVING Sum(t.S) > 0 "
+        "UNION ALL SELECT 'Total', Sum(TCP), 0, 0 FROM Velmora_Spital WHERE IdPerioada = # ORDER BY 2";
+    const std::string p = std::to_string(period);
+    for (size_t at = sql.find('#'); at != std::string::npos; at = sql.find('#', at + p.size())) sql.replace(at, 1, p);
+    return sql;
+}
+
+void ReportStatement_Raw(benchmark::State& state) {
+    Files files(48);
+    sqlite3* db = rawOpen(files.data);
+    int period = 0;
+    for (auto _ : state) {
+        const std::string sql = ado::translateJetSql(reportStatement(++period));
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(s, 1));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+}
+
+void ReportStatement_Recordset(benchmark::State& state) {
+    Files files(48);
+    auto conn = files.connect();
+    int period = 0;
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open(reportStatement(++period), conn, ado::CursorType::ForwardOnly, ado::LockType::ReadOnly, -1);
+        while (!rs.Eof()) rs.MoveNext();
+        rs.Close();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(SaveSheet_Raw)->Unit(benchmark::kMicrosecond);
@@ -216,5 +264,7 @@ BENCHMARK(Read10000_Recordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compact12000_VacuumInto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compact12000_VacuumIntoAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compact12000_CompactDataFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportStatement_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReportStatement_Recordset)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -208,6 +208,27 @@ TEST_F(ServerDatabase, AReadConnectionRunsOneQueryAndOnlyTheFunctionsAReportMayC
     EXPECT_EQ(count("SELECT count(*) FROM nom_judete WHERE denjudet = 'x'"), "0");
 }
 
+// What a read connection runs is told by the statement's verb, after a WITH clause too, as on
+// a data file: a write behind a WITH is the layer's refusal before the server sees it.
+TEST_F(ServerDatabase, AReadConnectionTellsAQueryByItsVerbAfterAWithClause) {
+    auto c = open(ado::ConnectMode::Read);
+    for (const char* sql : {"WITH x AS (SELECT 1 AS n) DELETE FROM Nom_Judete",
+                            "WITH x AS (SELECT 1 AS n) UPDATE Nom_Judete SET DenJudet = 'x'",
+                            "WITH x AS (SELECT 1 AS n) INSERT INTO Nom_Judete (DenJudet) VALUES ('x')"}) {
+        const com::Error e = test::errorOf([&] { c->Execute(sql); });
+        EXPECT_EQ(e.number(), ado::errc::NotAllowed) << sql << ": " << e.description();
+        EXPECT_NE(e.description().find("only reads"), std::string::npos) << sql << ": " << e.description();
+    }
+    ado::Recordset rs;
+    rs.Open("WITH x AS (SELECT 2 AS n) SELECT n AS N FROM x", c);
+    EXPECT_EQ(rs.field("N").toLong(), 2);
+    rs.Close();
+    rs.Open("VALUES (3)", c);
+    EXPECT_EQ(rs.field(0).toLong(), 3);
+    rs.Close();
+    EXPECT_EQ(count("SELECT count(*) FROM nom_judete"), "42");
+}
+
 TEST_F(ServerDatabase, MoneyIsExactAndAnAmountBeyondTheRangeRaisesOverflow) {
     auto c = open();
     ado::Recordset rs;

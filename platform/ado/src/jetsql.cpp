@@ -1,6 +1,5 @@
 #include "ado/jetsql.h"
 
-#include <array>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -8,7 +7,9 @@
 
 #include "ado/error.h"
 #include "com/dispatch.h"
+#include "sql_keywords.h"
 #include "sql_tokens.h"
+#include "statement_shape.h"
 
 namespace ado::detail {
 
@@ -117,27 +118,6 @@ std::string join(const std::vector<Token>& tokens, size_t from, size_t to) {
     std::string s;
     for (size_t i = from; i < to && i < tokens.size(); ++i) s += tokens[i].text;
     return s;
-}
-
-// Words that end an operand of `+` or `&` (operators of lower precedence and clause keywords).
-bool isBoundaryWord(const Token& t) {
-    static constexpr std::array words{"and",    "or",      "not",    "as",    "from",     "where", "on",
-                                      "select", "between", "like",   "is",    "in",       "order", "by",
-                                      "group",  "having",  "join",   "inner", "left",     "right", "outer",
-                                      "union",  "set",     "values", "then",  "else",     "when",  "end",
-                                      "case",   "asc",     "desc",   "into",  "distinct", "all"};
-    if (t.kind != TokenKind::Word) return false;
-    for (const char* w : words)
-        if (com::equalsIgnoreCase(t.text, w)) return true;
-    return false;
-}
-
-bool isBoundarySymbol(const Token& t) {
-    if (t.kind != TokenKind::Symbol) return false;
-    static constexpr std::array symbols{",", "=", "<>", "<", ">", "<=", ">=", "!=", ";"};
-    for (const char* s : symbols)
-        if (t.text == s) return true;
-    return false;
 }
 
 namespace {
@@ -281,35 +261,25 @@ std::string rewriteConcatenation(const std::vector<Token>& tokens, const Operand
 
 // DELETE a.* FROM T a ...  ->  DELETE FROM T AS a ...;  DELETE * FROM T  ->  DELETE FROM T.
 std::vector<Token> rewriteDelete(std::vector<Token> tokens) {
-    size_t i = skipSpace(tokens, 0);
-    if (i >= tokens.size() || !isWord(tokens[i], "delete")) return tokens;
-    const size_t afterDelete = i + 1;
-    size_t j = skipSpace(tokens, afterDelete);
-    size_t fromAt = j;
-    if (j < tokens.size() && tokens[j].text == "*") {
-        fromAt = skipSpace(tokens, j + 1);
-    } else if (j + 2 < tokens.size() && tokens[j].kind == TokenKind::Word && tokens[j + 1].text == "." &&
-               tokens[j + 2].text == "*") {
-        fromAt = skipSpace(tokens, j + 3);
-    }
-    if (fromAt >= tokens.size() || !isWord(tokens[fromAt], "from")) return tokens;
-    const size_t table = skipSpace(tokens, fromAt + 1);
-    if (table >= tokens.size()) return tokens;
+    const size_t verb = skipSpace(tokens, 0);
+    if (verb >= tokens.size() || !isWord(tokens[verb], "delete")) return tokens;
+    const WriteShape shape = readWrite(tokens, verb, tokens.size());
+    if (shape.from >= tokens.size() || shape.table >= tokens.size()) return tokens;
     auto append = [&](size_t from, size_t to, std::vector<Token>& out) {
-        out.insert(out.end(), tokens.begin() + static_cast<long>(from), tokens.begin() + static_cast<long>(to));
+        out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                   tokens.begin() + static_cast<std::ptrdiff_t>(to));
     };
     std::vector<Token> out;
-    append(0, afterDelete, out);
+    append(0, verb + 1, out);
     out.push_back({TokenKind::Space, " ", 0});
-    append(fromAt, table + 1, out);
-    const size_t alias = skipSpace(tokens, table + 1);
-    if (alias < tokens.size() && tokens[alias].kind == TokenKind::Word && !isBoundaryWord(tokens[alias])) {
+    append(shape.from, shape.table + 1, out);
+    if (shape.alias != 0) {
         out.push_back({TokenKind::Space, " ", 0});
         out.push_back({TokenKind::Word, "AS", 0});
         out.push_back({TokenKind::Space, " ", 0});
-        append(alias, tokens.size(), out);
+        append(shape.alias, tokens.size(), out);
     } else {
-        append(table + 1, tokens.size(), out);
+        append(shape.table + 1, tokens.size(), out);
     }
     return out;
 }

@@ -151,13 +151,12 @@ private:
             rewrote_ = rewroteBefore;
             pos_ = start;
             const int depth = first->depth;
-            static constexpr std::array stops{"and", "or", "then", "else", "end", "when"};
             for (; pos_ < end_; ++pos_) {
                 const Token& t = t_[pos_];
                 if (t.depth < depth) break;  // the ")" that closes its level
                 if (t.depth != depth) continue;
                 if (t.kind == TokenKind::Symbol && t.text == ",") break;
-                if (std::any_of(stops.begin(), stops.end(), [&](const char* w) { return isWord(t, w); })) break;
+                if (plays(t, Role::EndsUnread)) break;
             }
             if (pos_ == start) throw;
             size_t last = pos_;
@@ -710,17 +709,6 @@ private:
 
 }  // namespace
 
-bool isKeyword(const Token& t) {
-    static constexpr std::array words{"and",    "or",      "not",   "as",     "from",     "where", "on",
-                                      "select", "between", "like",  "is",     "in",       "case",  "when",
-                                      "then",   "else",    "end",   "exists", "distinct", "all",   "group",
-                                      "order",  "having",  "union", "null",   "collate",  "escape"};
-    if (t.kind != TokenKind::Word) return false;
-    for (const char* w : words)
-        if (com::equalsIgnoreCase(t.text, w)) return true;
-    return false;
-}
-
 std::string moneyNameIn(const std::vector<Token>& t, size_t from, size_t to, const KindOf& kindOf) {
     for (size_t i = from; i < to; ++i) {
         if (t[i].kind == TokenKind::Symbol && t[i].text == "(" && skipSpace(t, i + 1) < to &&
@@ -747,8 +735,6 @@ NestingLevel::NestingLevel() {
 }
 
 NestingLevel::~NestingLevel() { --nestingLevels; }
-
-bool isName(const Token& t) { return (t.kind == TokenKind::Word && !isKeyword(t)) || t.kind == TokenKind::Bracketed; }
 
 std::optional<TypedExpression> typeExpression(const std::vector<Token>& tokens, size_t from, size_t to,
                                               const KindOf& kindOf, const SubqueryTyper& subquery) {

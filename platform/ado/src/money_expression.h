@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ado/values.h"
+#include "sql_keywords.h"
 #include "sql_tokens.h"
 
 namespace ado::detail {
@@ -52,9 +53,5 @@ std::optional<TypedExpression> typeExpression(const std::vector<Token>& tokens, 
 std::string moneyNameIn(const std::vector<Token>& tokens, size_t from, size_t to, const KindOf& kindOf);
 
 bool isNumeric(ColumnKind k);  // Integer or Real
-
-// A word SQL reserves for itself, and a name (a word that is none, or a [bracketed] one).
-bool isKeyword(const Token& t);
-bool isName(const Token& t);
 
 }  // namespace ado::detail

@@ -5,6 +5,7 @@
 
 #include "com/dispatch.h"
 #include "sql_tokens.h"
+#include "statement_shape.h"
 #include "sqlite_util.h"
 
 namespace ado::detail {
@@ -58,22 +59,7 @@ int guardAuthorizer(void*, int action, const char* first, const char* second, co
     }
 }
 
-bool isReadStatement(std::string_view sql) {
-    const auto tokens = tokenize(sql);
-    size_t first = skipSpace(tokens, 0);
-    if (first < tokens.size() && isWord(tokens[first], "with")) {
-        // The statement after the clause: the first verb at its level (the tables' own
-        // statements stand in parentheses).
-        for (first = skipSpace(tokens, first + 1); first < tokens.size(); ++first) {
-            const Token& t = tokens[first];
-            if (t.depth != 0 || t.kind != TokenKind::Word) continue;
-            if (isWord(t, "select") || isWord(t, "values") || isWord(t, "insert") || isWord(t, "update") ||
-                isWord(t, "delete") || isWord(t, "replace"))
-                break;
-        }
-    }
-    return first < tokens.size() && (isWord(tokens[first], "select") || isWord(tokens[first], "values"));
-}
+bool isReadStatement(std::string_view sql) { return isQuery(tokenize(sql)); }
 
 bool readerMayCall(std::string_view function) {
     return std::any_of(allowed.begin(), allowed.end(),

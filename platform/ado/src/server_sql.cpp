@@ -1,12 +1,13 @@
 #include "server_sql.h"
 
-#include <array>
 #include <cctype>
 
 #include "ado/error.h"
 #include "com/dispatch.h"
 #include "read_guard.h"
+#include "sql_keywords.h"
 #include "sql_tokens.h"
+#include "statement_shape.h"
 
 namespace ado::detail {
 
@@ -17,19 +18,6 @@ std::string foldName(std::string_view name) {
 }
 
 namespace {
-
-// Words followed by "(" that are SQL's own syntax, not a call of a function.
-bool isSyntaxBeforeParenthesis(const Token& t) {
-    static constexpr std::array words{"in",     "exists", "values",  "as",        "from",   "join",     "on",
-                                      "and",    "or",     "not",     "select",    "where",  "using",    "over",
-                                      "filter", "any",    "all",     "some",      "when",   "then",     "else",
-                                      "by",     "having", "union",   "intersect", "except", "with",     "into",
-                                      "set",    "is",     "between", "like",      "case",   "distinct", "lateral",
-                                      "cast",   "table",  "limit",   "offset",    "end",    "recursive"};
-    for (const char* w : words)
-        if (isWord(t, w)) return true;
-    return false;
-}
 
 bool isPlainName(std::string_view name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
@@ -59,11 +47,10 @@ std::string quotedName(std::string_view name) {
 }
 
 void refuseUnsafe(const std::vector<Token>& tokens, std::string_view jetSql) {
-    const size_t first = skipSpace(tokens, 0);
-    if (first >= tokens.size() || !(isWord(tokens[first], "select") || isWord(tokens[first], "with")))
+    if (!isQuery(tokens))
         raise(errc::NotAllowed, "The statement was refused: the connection only reads (" + std::string(jetSql) + ").");
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Word || isSyntaxBeforeParenthesis(tokens[i])) continue;
+        if (tokens[i].kind != TokenKind::Word || plays(tokens[i], Role::Syntax)) continue;
         const size_t next = skipSpace(tokens, i + 1);
         if (next < tokens.size() && tokens[next].text == "(" && !readerMayCall(tokens[i].text))
             raise(errc::NotAllowed, "The statement was refused: a report may not call " + tokens[i].text + " (" +

@@ -38,11 +38,6 @@ size_t skipSpace(const std::vector<Token>& tokens, size_t i);
 
 std::string join(const std::vector<Token>& tokens, size_t from, size_t to);
 
-// Whether a token ends an operand of `+` or `&`: an operator of lower precedence, a clause
-// keyword, a comma or a comparison.
-bool isBoundaryWord(const Token& t);
-bool isBoundarySymbol(const Token& t);
-
 // Writes one operand of a concatenation: its text, whether it stands beside `&` (Null is ''),
 // whether it is a name, literal or call (needs no grouping), whether it is a text literal.
 using OperandWriter = std::function<std::string(const std::string& text, bool ampersand, bool simple, bool literal)>;
