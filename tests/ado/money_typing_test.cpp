@@ -105,6 +105,37 @@ TEST_F(MoneyTyping, WhatCannotBeTypedIsRefusedUnlessTheCallerTypesIt) {
     EXPECT_EQ(v[0], money(13621053400));
 }
 
+// The statement's shape in its less common forms: each part that holds money is found and
+// typed, so that the rows chosen and the amounts shown are those of the amounts in lei.
+TEST_F(MoneyTyping, EveryPartOfAStatementsShapeIsTypedInItsRarerForms) {
+    // A WITH table with a list of its columns and NOT MATERIALIZED.
+    EXPECT_EQ(values("With s (Suma) As Not Materialized (Select Sum(a.TCP) From Velmora_Spital a) Select s.Suma "
+                     "From s"),
+              (std::vector<com::Variant>{money(13621160900)}));
+    // INTERSECT and EXCEPT with a branch of plain numbers: the numbers as amounts.
+    EXPECT_EQ(values("Select a.TCP From Velmora_Spital a Intersect Select 1362105.34"),
+              (std::vector<com::Variant>{money(13621053400)}));
+    EXPECT_EQ(values("Select a.TCP From Velmora_Spital a Except Select 1362105.34"),
+              (std::vector<com::Variant>{money(107500)}));
+    // ON conditions of several joins, each ending where the next join begins.
+    EXPECT_EQ(values("Select a.TCP From Velmora_Spital a Inner Join Velmora_Spital b On b.IdCost = a.IdCost And "
+                     "b.TCP > 1000 Cross Join Velmora_Spital c On c.TCP < 11 Left Join Velmora_Spital d On d.TCP > "
+                     "2000000"),
+              (std::vector<com::Variant>{money(13621053400)}));
+    // ORDER BY terms with their order, nulls and collation.
+    EXPECT_EQ(values("Select a.TCP From Velmora_Spital a Order By a.TCP / 2 Desc Nulls Last, a.IdCost Collate "
+                     "Binary Asc"),
+              (std::vector<com::Variant>{money(13621053400), money(107500)}));
+    // UPDATE OR ... and Jet's DELETE a.* with an alias: the conditions and the amount set in lei.
+    connection->Execute("Update Or Abort Velmora_Spital Set c22 = 5 Where TCP > 1000");
+    const auto set = values("Select a.c22 From Velmora_Spital a Order By a.IdCost");
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0], money(50000));
+    EXPECT_TRUE(set[1].isNull());
+    connection->Execute("Delete a.* From Velmora_Spital a Where a.TCP < 11");
+    EXPECT_EQ(values("Select a.TCP From Velmora_Spital a"), (std::vector<com::Variant>{money(13621053400)}));
+}
+
 // Every function SQLite offers, over a money column (with its window use): the layer's
 // answer is either a refusal or the value SQLite gives over the same amounts held as plain
 // numbers; in a condition, the rows chosen are those the plain numbers choose.
