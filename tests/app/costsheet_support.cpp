@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "../support/rawdb.h"
 #include "com/currency.h"
 #include "forms/business.h"
 #include "forms/frmselect.h"
@@ -66,19 +65,25 @@ int32_t CostSheetSession::sheetLong(const char* property) const {
 }
 
 int64_t CostSheetSession::stored(const std::string& table, const std::string& column, const std::string& where) const {
-    return rawdb::rawInt(database(), "SELECT " + column + " FROM " + table + " WHERE " + where);
+    return storedInt("SELECT " + column + " FROM " + table + " WHERE " + where);
 }
 
 void CostSheetSession::pick(const std::string& combo, int32_t key) { pickWithKeys(field(combo), key); }
 
-void CostSheetSession::typeInto(const std::string& name, const QString& text) {
-    velmora::showPageOf(form->layout(), field(name).widget());
-    focus(field(name).widget());
-    ASSERT_TRUE(hasFocus(field(name).widget())) << name;
+bool typeIntoField(velmora::CostSheetScreen& form, const std::string& name, const QString& text) {
+    QWidget* widget = form.control(name).widget();
+    velmora::showPageOf(form.layout(), widget);
+    focus(widget);
+    if (!hasFocus(widget)) return false;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ShiftModifier);
     typeText(text);
     pressKey(Qt::Key_Tab);
+    return true;
+}
+
+void CostSheetSession::typeInto(const std::string& name, const QString& text) {
+    ASSERT_TRUE(typeIntoField(*form, name, text)) << name;
 }
 
 void CostSheetSession::reactivate() {

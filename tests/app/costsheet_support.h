@@ -37,6 +37,10 @@ private:
 // watcher must outlive the dialog.
 std::unique_ptr<QTimer> chooseInSelection(int32_t kind, int64_t id);
 
+// Shows the field's page, gives it the focus, replaces its text with `text` typed with the
+// keys and leaves it by Tab; false when the field could not take the focus.
+bool typeIntoField(velmora::CostSheetScreen& form, const std::string& name, const QString& text);
+
 // A session with the menu item's cost-sheet form open on the sample hospital.
 class CostSheetSession : public ScreenSession {
 protected:
@@ -48,7 +52,7 @@ protected:
     int mask() const;
     bool dirty() const;
     int32_t sheetLong(const char* property) const;
-    // A column of the form's table for the rows `where` selects, with SQLite itself.
+    // A column of the form's table for the rows `where` selects, read outside the program.
     int64_t stored(const std::string& table, const std::string& column, const std::string& where) const;
 
     // Gives the combo the focus and picks the row of that key with the Down key.

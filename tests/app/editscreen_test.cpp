@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "../support/rawdb.h"
 #include "forms/business.h"
 #include "forms/editscreen.h"
 #include "forms/hostedcontrol.h"
@@ -63,7 +62,7 @@ protected:
     }
 };
 
-class EditScreenBase : public test::ScreenSession {
+class EditScreenBase : public test::ScreenSession, public testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
@@ -81,7 +80,7 @@ protected:
     ProbeScreen* screen = nullptr;
 };
 
-TEST_F(EditScreenBase, ABlankObjectIsLoadedAndTheBarOffersOnlySearchAndExit) {
+TEST_P(EditScreenBase, ABlankObjectIsLoadedAndTheBarOffersOnlySearchAndExit) {
     EXPECT_EQ(mask(), 72);
     EXPECT_EQ(screen->loads, 1);
     EXPECT_EQ(screen->combosPrepared, 1);
@@ -93,7 +92,7 @@ TEST_F(EditScreenBase, ABlankObjectIsLoadedAndTheBarOffersOnlySearchAndExit) {
     EXPECT_EQ(screen->cmdButton(3)->text().toStdString(), "Adauga...");
 }
 
-TEST_F(EditScreenBase, AFieldReachesTheObjectWhenTheFocusLeavesItAndAComboWhenARowIsPicked) {
+TEST_P(EditScreenBase, AFieldReachesTheObjectWhenTheFocusLeavesItAndAComboWhenARowIsPicked) {
     test::focus(screen->ctlNrSectie->widget());
     test::typeText(QStringLiteral("4"));
     EXPECT_EQ(number("NrSectie"), 0);  // still typing: nothing pushed, buttons unchanged
@@ -127,13 +126,13 @@ TEST_F(EditScreenBase, AFieldReachesTheObjectWhenTheFocusLeavesItAndAComboWhenAR
     test::click(screen->cmdButton(0));
     EXPECT_EQ(number("NrSectie"), 47);
     ASSERT_EQ(boxes.texts(), (std::vector<std::string>{"Obiectul a fost salvat cu succes!"}));
-    EXPECT_EQ(rawdb::rawInt(database(), "SELECT NrSectie FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=" +
+    EXPECT_EQ(storedInt("SELECT NrSectie FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=" +
                                             std::to_string(number("IdSectieFiltrat"))),
               47);
     EXPECT_EQ(mask(), 120);
 }
 
-TEST_F(EditScreenBase, RenuntaReturnsAStoredObjectToItsBackupAsOftenAsAsked) {
+TEST_P(EditScreenBase, RenuntaReturnsAStoredObjectToItsBackupAsOftenAsAsked) {
     screen->ItemSelectat(3, "");
     EXPECT_EQ(mask(), 120);
     EXPECT_FALSE(flag("IsDirty"));  // loading the controls pushed nothing
@@ -158,10 +157,10 @@ TEST_F(EditScreenBase, RenuntaReturnsAStoredObjectToItsBackupAsOftenAsAsked) {
     EXPECT_TRUE(flag("IsDirty"));
     EXPECT_EQ(screen->model().GetDataByName("NrSectie").toLong(), number("NrSectie"));
     EXPECT_EQ(mask(), 6);
-    EXPECT_EQ(rawdb::rawInt(database(), "SELECT NrSectie FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=3"), 1);
+    EXPECT_EQ(storedInt("SELECT NrSectie FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=3"), 1);
 }
 
-TEST_F(EditScreenBase, RenuntaOnANewObjectAndAdaugaStartAfreshWhereTheScreenWantsTheFocus) {
+TEST_P(EditScreenBase, RenuntaOnANewObjectAndAdaugaStartAfreshWhereTheScreenWantsTheFocus) {
     EXPECT_EQ(screen->newEntries, 1);  // the screen opened where a new entry starts
     test::focus(screen->ctlNrSectie->widget());
     test::typeText(QStringLiteral("6"));
@@ -185,7 +184,10 @@ TEST_F(EditScreenBase, RenuntaOnANewObjectAndAdaugaStartAfreshWhereTheScreenWant
     EXPECT_EQ(screen->newEntries, 3);
 }
 
-TEST_F(EditScreenBase, ALoadThatFailsKeepsTheObjectOnScreen) {
+// A database file held by another program: the engine's own lock.
+class EditScreenBaseOnFile : public EditScreenBase {};
+
+TEST_P(EditScreenBaseOnFile, ALoadThatFailsKeepsTheObjectOnScreen) {
     screen->ItemSelectat(2, "");
     const com::ComPtr<com::IDispatch> shown = screen->object().dispatch();
     boxes.clear();
@@ -203,7 +205,7 @@ TEST_F(EditScreenBase, ALoadThatFailsKeepsTheObjectOnScreen) {
     EXPECT_EQ(mask(), 6);
 }
 
-TEST_F(EditScreenBase, AValueTheObjectRefusesIsReportedAndTheFieldShowsWhatIsStored) {
+TEST_P(EditScreenBase, AValueTheObjectRefusesIsReportedAndTheFieldShowsWhatIsStored) {
     test::focus(screen->ctlNrSectie->widget());
     test::typeText(QStringLiteral("99999999999"));  // beyond a ward number's range
     test::pressKey(Qt::Key_Tab);
@@ -214,7 +216,7 @@ TEST_F(EditScreenBase, AValueTheObjectRefusesIsReportedAndTheFieldShowsWhatIsSto
 }
 
 // Closing with a value typed asks first; closed, the screen reports nothing of its fields.
-TEST_F(EditScreenBase, ClosingTheWindowTakesNothingMoreFromItsFields) {
+TEST_P(EditScreenBase, ClosingTheWindowTakesNothingMoreFromItsFields) {
     test::focus(screen->ctlNrSectie->widget());
     test::typeText(QStringLiteral("99999999999"));
     boxes.answer(velmora::MsgAnswer::Yes);
@@ -224,5 +226,8 @@ TEST_F(EditScreenBase, ClosingTheWindowTakesNothingMoreFromItsFields) {
               std::vector<std::string>{"Modificarile nesalvate se vor pierde.\r\nDoriti sa inchideti fereastra?"});
     EXPECT_TRUE(mainWindow()->mdiArea()->subWindowList().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EditScreenBase, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(File, EditScreenBaseOnFile, testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

@@ -20,7 +20,7 @@ using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
 
-class CostSectieForm : public test::CostSheetSession {
+class CostSectieForm : public test::CostSheetSession, public testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(CostSectieForm, OpensOnABlankSheetWithTheHospitalsWards) {
+TEST_P(CostSectieForm, OpensOnABlankSheetWithTheHospitalsWards) {
     EXPECT_NE(qobject_cast<velmora::frmCostSectie*>(form), nullptr);
     EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(SheetKind::Ward));
     velmora::HostedControl& wards = field("cmbSectieFiltrat");
@@ -59,7 +59,7 @@ TEST_F(CostSectieForm, OpensOnABlankSheetWithTheHospitalsWards) {
     EXPECT_EQ(mask(), 6);
 }
 
-TEST_F(CostSectieForm, Article23IsTypedApartFromItsPartsAndCheckedBeforeTheSave) {
+TEST_P(CostSectieForm, Article23IsTypedApartFromItsPartsAndCheckedBeforeTheSave) {
     chooseWardAndPeriod(2, 9);
     typeInto("ctlTCP", "1");
     typeInto("ctlc23", "100");
@@ -87,7 +87,7 @@ TEST_F(CostSectieForm, Article23IsTypedApartFromItsPartsAndCheckedBeforeTheSave)
     EXPECT_EQ(shown("ctlc24"), 9);
 }
 
-TEST_F(CostSectieForm, ADuplicateSheetIsReportedInTheWardsWordsAndTheTypingKept) {
+TEST_P(CostSectieForm, ADuplicateSheetIsReportedInTheWardsWordsAndTheTypingKept) {
     chooseWardAndPeriod(8, 1);
     typeInto("ctlc72", "31");
     test::click(form->cmdButton(0));
@@ -102,7 +102,10 @@ TEST_F(CostSectieForm, ADuplicateSheetIsReportedInTheWardsWordsAndTheTypingKept)
 
 // A ward the sheet cannot look up (the database locked) is reported by the combo's click
 // handler and the combo shows no ward; once free, the same pick is taken.
-TEST_F(CostSectieForm, AWardPickTheDatabaseRefusesIsReportedByItsClickHandler) {
+// A database file held by another program: the engine's own lock.
+class CostSectieFormOnFile : public CostSectieForm {};
+
+TEST_P(CostSectieFormOnFile, AWardPickTheDatabaseRefusesIsReportedByItsClickHandler) {
     velmora::HostedControl& wards = field("cmbSectieFiltrat");
     test::focus(wards.widget());
     {
@@ -124,7 +127,7 @@ TEST_F(CostSectieForm, AWardPickTheDatabaseRefusesIsReportedByItsClickHandler) {
     EXPECT_TRUE(dirty());
 }
 
-TEST_F(CostSectieForm, AStoredSheetIsFoundShownAndDeleted) {
+TEST_P(CostSectieForm, AStoredSheetIsFoundShownAndDeleted) {
     const std::string where = "IdPerioada=4 AND IdSectie=1 AND NrSectie=2";
     const int64_t idCost = stored("IdCost", where);
     ASSERT_GT(idCost, 0);
@@ -146,7 +149,7 @@ TEST_F(CostSectieForm, AStoredSheetIsFoundShownAndDeleted) {
     EXPECT_TRUE(test::hasFocus(field("cmbSectieFiltrat").widget()));
 }
 
-TEST_F(CostSectieForm, RenuntaOnANewSheetClearsWardPeriodAndFigures) {
+TEST_P(CostSectieForm, RenuntaOnANewSheetClearsWardPeriodAndFigures) {
     chooseWardAndPeriod(5, 9);
     typeInto("ctlc10_1", "1234567");
     test::click(form->cmdButton(1));
@@ -158,7 +161,7 @@ TEST_F(CostSectieForm, RenuntaOnANewSheetClearsWardPeriodAndFigures) {
     EXPECT_TRUE(test::hasFocus(field("cmbSectieFiltrat").widget()));
 }
 
-TEST_F(CostSectieForm, TheDoctorsLinesShowNoDigitGrouping) {
+TEST_P(CostSectieForm, TheDoctorsLinesShowNoDigitGrouping) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     typeInto("ctlc10_1", "1234567");
@@ -175,7 +178,7 @@ class CostSectieWithoutWards : public CostSectieForm {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
-        rawdb::rawExec(database(),
+        execStored(
                        "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES (2, 'SM02', 'Spital "
                        "fara sectii', 13)");
         test::reconfigure(
@@ -184,7 +187,7 @@ protected:
     }
 };
 
-TEST_F(CostSectieWithoutWards, TheWardComboIsEmptyAndASaveAsksForAWard) {
+TEST_P(CostSectieWithoutWards, TheWardComboIsEmptyAndASaveAsksForAWard) {
     EXPECT_EQ(field("cmbSectieFiltrat").get("ListCount").toLong(), 0);
     pick("cmbPerioada", 9);
     typeInto("ctlTCP", "5");
@@ -192,5 +195,9 @@ TEST_F(CostSectieWithoutWards, TheWardComboIsEmptyAndASaveAsksForAWard) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Erori in antetul obiectului:\r\nSectia trebuie specificata.\r\n\r\n\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CostSectieForm, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(File, CostSectieFormOnFile, testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CostSectieWithoutWards, allEngines(), engineName);
 
 }  // namespace

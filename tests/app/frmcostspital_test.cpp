@@ -27,7 +27,7 @@ using Velmora_Business::SheetKind;
 
 const std::string kSaved = "Obiectul a fost salvat cu succes!";
 
-class CostSpitalForm : public test::CostSheetSession {
+class CostSpitalForm : public test::CostSheetSession, public testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
@@ -39,7 +39,7 @@ protected:
     void pickPeriod(int32_t idPerioada) { pick("cmbPerioada", idPerioada); }
 };
 
-TEST_F(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
+TEST_P(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
     EXPECT_NE(qobject_cast<velmora::frmCostSpital*>(form), nullptr);
     EXPECT_EQ(form->windowTitle(), velmora::costSheetCaption(SheetKind::Hospital));
     EXPECT_EQ(form->size(), QSize(789, 483));
@@ -63,7 +63,7 @@ TEST_F(CostSpitalForm, OpensOnABlankSheetOfTheConfiguredHospital) {
     EXPECT_TRUE(test::hasFocus(field("cmbPerioada").widget()));
 }
 
-TEST_F(CostSpitalForm, APartReShowsItsGroupTotalAndATotalClearsItsParts) {
+TEST_P(CostSpitalForm, APartReShowsItsGroupTotalAndATotalClearsItsParts) {
     pickPeriod(7);
     typeInto("ctlc24_03", "120");
     EXPECT_EQ(shown("ctlc24"), 120);
@@ -83,8 +83,8 @@ TEST_F(CostSpitalForm, APartReShowsItsGroupTotalAndATotalClearsItsParts) {
     EXPECT_EQ(shown("ctlc23"), 7);
 }
 
-TEST_F(CostSpitalForm, TheRulesBoxListsWhatFailsAndNothingIsSavedUntilCorrected) {
-    const auto before = test::rowCount(database(), "Velmora_Spital");
+TEST_P(CostSpitalForm, TheRulesBoxListsWhatFailsAndNothingIsSavedUntilCorrected) {
+    const auto before = storedRows("Velmora_Spital");
     test::click(form->cmdButton(0));  // not dirty: "Salveaza" is disabled, nothing happens
     EXPECT_TRUE(boxes.shown().empty());
 
@@ -96,7 +96,7 @@ TEST_F(CostSpitalForm, TheRulesBoxListsWhatFailsAndNothingIsSavedUntilCorrected)
               "Erori in antetul obiectului:\r\n" + std::string(rules[0].message) + "\r\n\r\n\r\n");
     EXPECT_EQ(boxes.shown()[0].icon, velmora::MsgIcon::Information);
     EXPECT_EQ(boxes.shown()[0].title, "ATENTIE!");
-    EXPECT_EQ(test::rowCount(database(), "Velmora_Spital"), before);
+    EXPECT_EQ(storedRows("Velmora_Spital"), before);
 
     boxes.clear();
     typeInto("ctlc11_2", "10");  // rule 1 now holds; the total of category 2 falls short
@@ -115,7 +115,7 @@ TEST_F(CostSpitalForm, TheRulesBoxListsWhatFailsAndNothingIsSavedUntilCorrected)
     EXPECT_EQ(stored("c02_2", "IdPerioada=7"), 10 * com::Currency::Scale);
 }
 
-TEST_F(CostSpitalForm, ASaveRefusedForADuplicatePeriodKeepsEveryTypedValue) {
+TEST_P(CostSpitalForm, ASaveRefusedForADuplicatePeriodKeepsEveryTypedValue) {
     pickPeriod(1);  // the sample hospital's sheet of period 1 exists
     typeInto("ctlTCP", "777");
     typeInto("ctlc22", "55");
@@ -143,7 +143,10 @@ TEST_F(CostSpitalForm, ASaveRefusedForADuplicatePeriodKeepsEveryTypedValue) {
     EXPECT_EQ(stored("c24", "IdPerioada=8"), 3 * com::Currency::Scale);
 }
 
-TEST_F(CostSpitalForm, ASaveTheDatabaseRefusesKeepsTheTypingForTheNextSave) {
+// A database file held by another program: the engine's own lock.
+class CostSpitalFormOnFile : public CostSpitalForm {};
+
+TEST_P(CostSpitalFormOnFile, ASaveTheDatabaseRefusesKeepsTheTypingForTheNextSave) {
     pickPeriod(7);
     typeInto("ctlTCP", "5");
     typeInto("ctlc25_04", "8");
@@ -169,11 +172,11 @@ TEST_F(CostSpitalForm, ASaveTheDatabaseRefusesKeepsTheTypingForTheNextSave) {
 
 // Another user saved the sheet after this screen loaded it: nothing of this screen is
 // written over it, the typed figures stay, and once loaded again the change is saved.
-TEST_F(CostSpitalForm, ASheetAnotherUserSavedMeanwhileIsNotWrittenOverAndTheTypingStays) {
-    const int64_t idCost = rawdb::rawInt(database(), "SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
+TEST_P(CostSpitalForm, ASheetAnotherUserSavedMeanwhileIsNotWrittenOverAndTheTypingStays) {
+    const int64_t idCost = storedInt("SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
     const std::string row = "IdCost=" + std::to_string(idCost);
     form->ItemSelectat(static_cast<int32_t>(idCost), "");
-    rawdb::rawExec(database(), "UPDATE Velmora_Spital SET c26=4440000 WHERE " + row);
+    execStored("UPDATE Velmora_Spital SET c26=" + moneyLiteral(4440000) + " WHERE " + row);
     typeInto("ctlc22", "55");
     typeInto("ctlc24_01", "3");
     boxes.clear();
@@ -203,23 +206,23 @@ TEST_F(CostSpitalForm, ASheetAnotherUserSavedMeanwhileIsNotWrittenOverAndTheTypi
     EXPECT_EQ(stored("c26", row), 444 * com::Currency::Scale);
 }
 
-TEST_F(CostSpitalForm, ARuleSumBeyondTheCurrencyRangeIsReportedAndNothingSaved) {
+TEST_P(CostSpitalForm, ARuleSumBeyondTheCurrencyRangeIsReportedAndNothingSaved) {
     pickPeriod(7);
     typeInto("ctlc02_1", "922337203685477");
     typeInto("ctlc02_2", "1");
-    const auto before = test::rowCount(database(), "Velmora_Spital");
+    const auto before = storedRows("Velmora_Spital");
     boxes.clear();
     test::click(form->cmdButton(0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text.rfind("Numar Eroare: 6.\r\n", 0), 0u) << boxes.shown()[0].text;
     EXPECT_NE(boxes.shown()[0].text.find("Subrutina/Functia: cmdButton_Click"), std::string::npos);
-    EXPECT_EQ(test::rowCount(database(), "Velmora_Spital"), before);
+    EXPECT_EQ(storedRows("Velmora_Spital"), before);
     EXPECT_EQ(shown("ctlc02_1"), 922337203685477);
     EXPECT_TRUE(dirty());
 }
 
-TEST_F(CostSpitalForm, ASheetFoundThroughTheSelectionDialogIsShownAndRestoredByRenunta) {
-    const int64_t idCost = rawdb::rawInt(database(), "SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=3");
+TEST_P(CostSpitalForm, ASheetFoundThroughTheSelectionDialogIsShownAndRestoredByRenunta) {
+    const int64_t idCost = storedInt("SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=3");
     ASSERT_GT(idCost, 0);
     form->layout().SSTab1->setCurrentIndex(2);
     const auto watcher = test::chooseInSelection(1, idCost);
@@ -252,7 +255,7 @@ TEST_F(CostSpitalForm, ASheetFoundThroughTheSelectionDialogIsShownAndRestoredByR
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(CostSpitalForm, RenuntaAndAdaugaLeaveABlankSheetWithTheFocusOnThePeriod) {
+TEST_P(CostSpitalForm, RenuntaAndAdaugaLeaveABlankSheetWithTheFocusOnThePeriod) {
     pickPeriod(7);
     typeInto("ctlc72", "12");
     test::click(form->cmdButton(1));
@@ -264,7 +267,7 @@ TEST_F(CostSpitalForm, RenuntaAndAdaugaLeaveABlankSheetWithTheFocusOnThePeriod) 
     EXPECT_EQ(mask(), 72);
     EXPECT_TRUE(test::hasFocus(field("cmbPerioada").widget()));
 
-    form->ItemSelectat(static_cast<int32_t>(rawdb::rawInt(database(), "SELECT min(IdCost) FROM Velmora_Spital")), "");
+    form->ItemSelectat(static_cast<int32_t>(storedInt("SELECT min(IdCost) FROM Velmora_Spital")), "");
     test::focus(field("ctlTCP").widget());
     test::click(form->cmdButton(3));  // "Adauga"
     EXPECT_TRUE(com::getProperty(*form->object(), "IsNew").toBool());
@@ -274,8 +277,8 @@ TEST_F(CostSpitalForm, RenuntaAndAdaugaLeaveABlankSheetWithTheFocusOnThePeriod) 
     EXPECT_EQ(mask(), 72);
 }
 
-TEST_F(CostSpitalForm, SterngeAsksAndRemovesTheSheetOnlyOnYes) {
-    const int64_t idCost = rawdb::rawInt(database(), "SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
+TEST_P(CostSpitalForm, SterngeAsksAndRemovesTheSheetOnlyOnYes) {
+    const int64_t idCost = storedInt("SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
     form->ItemSelectat(static_cast<int32_t>(idCost), "");
     test::click(form->cmdButton(4));  // answered "Nu"
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -296,8 +299,8 @@ TEST_F(CostSpitalForm, SterngeAsksAndRemovesTheSheetOnlyOnYes) {
 }
 
 // The question on the screen itself: Escape and the close box answer "Nu".
-TEST_F(CostSpitalForm, StergeAnsweredByEscapeOrTheCloseBoxKeepsTheSheet) {
-    const int64_t idCost = rawdb::rawInt(database(), "SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
+TEST_P(CostSpitalForm, StergeAnsweredByEscapeOrTheCloseBoxKeepsTheSheet) {
+    const int64_t idCost = storedInt("SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=2");
     form->ItemSelectat(static_cast<int32_t>(idCost), "");
     for (const bool escape : {true, false}) {
         const std::string asked = test::answerOnScreen([&] { test::click(form->cmdButton(4)); },
@@ -312,7 +315,7 @@ TEST_F(CostSpitalForm, StergeAnsweredByEscapeOrTheCloseBoxKeepsTheSheet) {
     }
 }
 
-TEST_F(CostSpitalForm, ValuesThatCannotBeStoredAreReportedAndThePreviousValueKept) {
+TEST_P(CostSpitalForm, ValuesThatCannotBeStoredAreReportedAndThePreviousValueKept) {
     typeInto("ctlc26", "40");
     boxes.clear();
     typeInto("ctlc26", "99999999999999999999");
@@ -346,7 +349,7 @@ TEST_F(CostSpitalForm, ValuesThatCannotBeStoredAreReportedAndThePreviousValueKep
     EXPECT_EQ(shown("ctlc27"), 0);
 }
 
-TEST_F(CostSpitalForm, TheCategoryTabsFocusTheirTotalAndThePagesKeepTheirValues) {
+TEST_P(CostSpitalForm, TheCategoryTabsFocusTheirTotalAndThePagesKeepTheirValues) {
     typeInto("ctlc13_1", "8");
     for (int tab = 5; tab >= 0; --tab) {
         form->layout().SSTab2->setCurrentIndex(tab);
@@ -373,12 +376,12 @@ protected:
     }
 };
 
-TEST_F(CostSpitalNoCounty, TheHospitalComboShowsTheSheetsHospitalOnce) {
+TEST_P(CostSpitalNoCounty, TheHospitalComboShowsTheSheetsHospitalOnce) {
     HostedControl& combo = field("cmbSpital");
     EXPECT_EQ(combo.get("ListCount").toLong(), 1);
     EXPECT_EQ(combo.get("Cheie").toLong(), 1);
     EXPECT_EQ(combo.get("Text").toString(), "Spitalul Judetean de Urgenta Exemplu");
-    const int64_t idCost = rawdb::rawInt(database(), "SELECT min(IdCost) FROM Velmora_Spital");
+    const int64_t idCost = storedInt("SELECT min(IdCost) FROM Velmora_Spital");
     for (int round = 0; round < 2; ++round) {
         form->ItemSelectat(static_cast<int32_t>(idCost), "");
         test::click(form->cmdButton(3));
@@ -387,5 +390,9 @@ TEST_F(CostSpitalNoCounty, TheHospitalComboShowsTheSheetsHospitalOnce) {
     EXPECT_EQ(combo.get("Cheie").toLong(), 1);
     EXPECT_TRUE(boxes.shown().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CostSpitalForm, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(File, CostSpitalFormOnFile, testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CostSpitalNoCounty, allEngines(), engineName);
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-#include "../support/rawdb.h"
 #include "forms/hostedcontrol.h"
 #include "screen_session.h"
 #include "forms/frmselect.h"
@@ -24,7 +23,7 @@ namespace {
 using velmora::frmSelect;
 using velmora::SelectKind;
 
-class SelectionDialog : public test::ScreenSession {
+class SelectionDialog : public test::ScreenSession, public testing::WithParamInterface<Engine> {
 protected:
     // A dialog of that kind; one never given a kind for none.
     std::unique_ptr<frmSelect> openDialog(std::optional<SelectKind> kind) {
@@ -34,8 +33,8 @@ protected:
         QCoreApplication::processEvents();
         return dialog;
     }
-    long long count(const std::string& sql) { return rawdb::rawInt(database(), sql); }
-    // Runs the search and checks the rows against SQLite's count of the same criteria.
+    long long count(const std::string& sql) { return storedInt(sql); }
+    // Runs the search and checks the rows against the database's own count of the same criteria.
     void expectSearch(frmSelect& dialog, SelectKind kind, const std::string& where, const std::string& countSql) {
         dialog.cmdCauta_Click();
         EXPECT_EQ(dialog.where(), where);
@@ -51,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(SelectionDialog, EachKindShowsOnlyItsTabWithItsCaptionColumnsAndFocus) {
+TEST_P(SelectionDialog, EachKindShowsOnlyItsTabWithItsCaptionColumnsAndFocus) {
     const char* captions[] = {"SelectieSPITAL", "Selectie sume velmora la nivel de spital", "Selectie sectii spital",
                               "Selectie sume velmora la nivel de sectie"};
     const QStringList tabs{"Spitale", "Velmora Spital", "Sectii spital", "Velmora sectie"};
@@ -86,9 +85,8 @@ TEST_F(SelectionDialog, EachKindShowsOnlyItsTabWithItsCaptionColumnsAndFocus) {
     for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(none->list(static_cast<SelectKind>(kind))->topLevelItemCount(), 0);
 }
 
-TEST_F(SelectionDialog, HospitalsOfTheConfiguredCountyWithCodesAndNamesTrimmed) {
-    test::execSql(database(),
-                  "INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES "
+TEST_P(SelectionDialog, HospitalsOfTheConfiguredCountyWithCodesAndNamesTrimmed) {
+    execStored("INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES "
                   "('  AB2 ', ' Spitalul Doi  ', 13), ('ZZ9', 'Alt judet', 12)");
     auto dialog = openDialog(SelectKind::Spitale);
     velmora::HostedControl* county = dialog->combo("cmbJudet");
@@ -110,7 +108,7 @@ TEST_F(SelectionDialog, HospitalsOfTheConfiguredCountyWithCodesAndNamesTrimmed) 
                  "SELECT count(*) FROM Nom_Spitale WHERE IdJudet=13");
 }
 
-TEST_F(SelectionDialog, WithoutAConfiguredCountyTheFirstIsPresetAndAnyCanBeChosen) {
+TEST_P(SelectionDialog, WithoutAConfiguredCountyTheFirstIsPresetAndAnyCanBeChosen) {
     start("-1", "-1");
     auto dialog = openDialog(SelectKind::Spitale);
     velmora::HostedControl* county = dialog->combo("cmbJudet");
@@ -126,7 +124,7 @@ TEST_F(SelectionDialog, WithoutAConfiguredCountyTheFirstIsPresetAndAnyCanBeChose
     expectSearch(*dialog, SelectKind::Spitale, "", "SELECT count(*) FROM Nom_Spitale");
 }
 
-TEST_F(SelectionDialog, HospitalSheetsByPeriodAndTheLockedHospital) {
+TEST_P(SelectionDialog, HospitalSheetsByPeriodAndTheLockedHospital) {
     auto dialog = openDialog(SelectKind::CostSpital);
     velmora::HostedControl* county = dialog->combo("cmbJudetSpital");
     velmora::HostedControl* hospital = dialog->combo("cmbSpital");
@@ -159,7 +157,7 @@ TEST_F(SelectionDialog, HospitalSheetsByPeriodAndTheLockedHospital) {
     EXPECT_TRUE(period->widget()->isAncestorOf(QApplication::focusWidget()));
 }
 
-TEST_F(SelectionDialog, WardsAndWardSheetsAreThoseOfTheConfiguredHospital) {
+TEST_P(SelectionDialog, WardsAndWardSheetsAreThoseOfTheConfiguredHospital) {
     auto wards = openDialog(SelectKind::Sectii);
     velmora::HostedControl* hospital = wards->combo("cmbSpitalSectie");
     EXPECT_FALSE(hospital->get("Enabled").toBool());
@@ -187,7 +185,7 @@ TEST_F(SelectionDialog, WardsAndWardSheetsAreThoseOfTheConfiguredHospital) {
     EXPECT_TRUE(period->widget()->isAncestorOf(QApplication::focusWidget()));
 }
 
-TEST_F(SelectionDialog, PresetIdsTheListsDoNotHoldLeaveNoSelectionAndKeepTheSearchBounded) {
+TEST_P(SelectionDialog, PresetIdsTheListsDoNotHoldLeaveNoSelectionAndKeepTheSearchBounded) {
     // A configured hospital without a configured county: the hospital list is empty.
     start("-1", "1");
     auto wards = openDialog(SelectKind::Sectii);
@@ -209,7 +207,10 @@ TEST_F(SelectionDialog, PresetIdsTheListsDoNotHoldLeaveNoSelectionAndKeepTheSear
                  "SELECT count(*) FROM Nom_Spitale WHERE IdJudet=13");
 }
 
-TEST_F(SelectionDialog, ASearchThatFailsIsReportedAndTheDialogStaysUsable) {
+// A database file held by another program: the engine's own lock.
+class SelectionDialogOnFile : public SelectionDialog {};
+
+TEST_P(SelectionDialogOnFile, ASearchThatFailsIsReportedAndTheDialogStaysUsable) {
     auto dialog = openDialog(SelectKind::Sectii);
     test::whileLocked(database(), "BEGIN EXCLUSIVE", [&] { dialog->cmdCauta_Click(); });
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -220,7 +221,7 @@ TEST_F(SelectionDialog, ASearchThatFailsIsReportedAndTheDialogStaysUsable) {
                  "SELECT count(*) FROM Lista_Sectii___Filtrat WHERE IdSpital=1");
 }
 
-TEST_F(SelectionDialog, ADoubleClickHandsTheIdBackBeforeTheDialogCloses) {
+TEST_P(SelectionDialog, ADoubleClickHandsTheIdBackBeforeTheDialogCloses) {
     auto dialog = openDialog(SelectKind::CostSectie);
     std::vector<std::pair<int32_t, QString>> chosen;
     bool openDuringHandler = false;
@@ -249,5 +250,8 @@ TEST_F(SelectionDialog, ADoubleClickHandsTheIdBackBeforeTheDialogCloses) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SelectionDialog, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(File, SelectionDialogOnFile, testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

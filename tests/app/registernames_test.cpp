@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "../support/rawdb.h"
 #include "forms/hostedcontrol.h"
 #include "screen_session.h"
 #include "screens/costsheetscreen.h"
@@ -32,11 +31,11 @@ const QString kSpital = QStringLiteral("&|Spitalul | Judetean & Cluj|&");
 const QString kTip = QStringLiteral("|&Medicina & | interna&|");
 const QString kPerioada = QStringLiteral("&|Ianuarie & | 2024|&");
 
-class RegisterNames : public test::ScreenSession {
+class RegisterNames : public test::ScreenSession, public testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
-        test::execSql(database(), "UPDATE Nom_Judete SET DenJudet='" + kJudet.toStdString() +
+        execStored("UPDATE Nom_Judete SET DenJudet='" + kJudet.toStdString() +
                                       "' WHERE IdJudet=13;"
                                       "UPDATE Nom_Spitale SET DenSpital='" +
                                       kSpital.toStdString() +
@@ -49,7 +48,7 @@ protected:
         // The lists are read once per run: read them again from the renamed registers.
         GlobalUI::gCache() = std::make_unique<velmora::Cache>();
     }
-    long long count(const std::string& sql) const { return rawdb::rawInt(database(), sql); }
+    long long count(const std::string& sql) const { return storedInt(sql); }
 
     // The combo lists `rows` items, one of them `text` (for the row of key `id`); when that
     // row is the chosen one, the combo shows it whole.
@@ -74,7 +73,7 @@ protected:
     const QString hospital = QStringLiteral("SJU01---") + kSpital;
 };
 
-TEST_F(RegisterNames, TheRegistersAndTheSheetsShowEveryNameWhole) {
+TEST_P(RegisterNames, TheRegistersAndTheSheetsShowEveryNameWhole) {
     auto* spitale = open<velmora::frmSpitale>("mnuSpitale");
     ASSERT_TRUE(spitale);
     expectListed(spitale->cmbJudet(), 13, kJudet, counties());
@@ -109,7 +108,7 @@ TEST_F(RegisterNames, TheRegistersAndTheSheetsShowEveryNameWhole) {
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
 }
 
-TEST_F(RegisterNames, TheSelectionConfigurationAndReportCombosShowEveryNameWhole) {
+TEST_P(RegisterNames, TheSelectionConfigurationAndReportCombosShowEveryNameWhole) {
     for (int32_t kind = 0; kind < 4; ++kind) {
         velmora::frmSelect dialog(mainWindow());
         dialog.setTipSelect(static_cast<velmora::SelectKind>(kind));
@@ -154,5 +153,7 @@ TEST_F(RegisterNames, TheSelectionConfigurationAndReportCombosShowEveryNameWhole
     expectListed(velmora::findControl(reports->picParametrii(), QStringLiteral("IdPerioada")), 1, kPerioada, periods());
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterNames, allEngines(), engineName);
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The register screens' tests share a session on the sample database, opened from the
 // main menu, with what they read back: the button mask, where the focus is, a ward's row
-// with SQLite, and the selection dialog driven as the user drives it.
+// read outside the program, and the selection dialog driven as the user drives it. The
+// tests run on both engines (their parameter).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "../support/rawdb.h"
 #include "forms/editscreen.h"
 #include "forms/hostedcontrol.h"
 #include "screen_session.h"
@@ -20,7 +20,7 @@
 
 namespace test {
 
-class Registers : public ScreenSession {
+class Registers : public ScreenSession, public ::testing::WithParamInterface<Engine> {
 protected:
     // The session's shared readings, under the names the register tests use.
     static int mask(const velmora::EditScreen& screen) { return buttonMask(screen); }
@@ -30,11 +30,10 @@ protected:
             if (l->buddy() && l->buddy()->objectName() == QString::fromLatin1(buddyName)) return l->text();
         return {};
     }
-    long long wardRows() { return rowCount(database(), "Lista_Sectii___Filtrat"); }
+    long long wardRows() { return storedRows("Lista_Sectii___Filtrat"); }
     long long ward(int32_t id, const char* column) {
-        return rawdb::rawInt(database(),
-                             std::string("SELECT ") + column +
-                                 " FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=" + std::to_string(id));
+        return storedInt(std::string("SELECT ") + column + " FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=" +
+                         std::to_string(id));
     }
 
     // Presses "Cauta..." and, in the dialog it opens, searches and picks a row.
@@ -64,10 +63,10 @@ protected:
         doubleClickRow(*list, item);
     }
     static int rowWithId(QTreeWidget& list, int id) { return test::rowWithId(list, id); }
-    // The ward's cost sheets removed with SQLite, so that the ward may be renumbered or deleted.
+    // The ward's cost sheets removed outside the program, so that the ward may be renumbered or deleted.
     void dropSheetsOf(int32_t wardId) {
         const std::string id = std::to_string(wardId);
-        execSql(database(),
+        execStored(
                 "DELETE FROM Velmora_Sectie WHERE EXISTS (SELECT 1 FROM Lista_Sectii___Filtrat f WHERE "
                 "f.IdSectieFiltrat=" +
                     id +
@@ -76,7 +75,7 @@ protected:
     }
     // The ward sheets that refer to the ward by its hospital, type and number.
     long long sheetsOf(int32_t wardId) {
-        return rawdb::rawInt(database(),
+        return storedInt(
                              "SELECT Count(*) FROM Velmora_Sectie s JOIN Lista_Sectii___Filtrat f ON "
                              "f.IdSpital=s.IdSpital AND f.IdSectie=s.IdSectie AND f.NrSectie=s.NrSectie WHERE "
                              "f.IdSectieFiltrat=" +

@@ -30,7 +30,7 @@ using velmora::MsgAnswer;
 constexpr int32_t kScrollBar = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kButtonFace = static_cast<int32_t>(0x8000000Fu);
 
-TEST_F(Registers, TheHospitalRegisterShowsAndFindsButChangesNothing) {
+TEST_P(Registers, TheHospitalRegisterShowsAndFindsButChangesNothing) {
     frmSpitale* screen = open<frmSpitale>("mnuSpitale");
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->windowTitle(), QString(34, u' ') + QStringLiteral("Introducere / editare / eliminare spitale"));
@@ -59,11 +59,11 @@ TEST_F(Registers, TheHospitalRegisterShowsAndFindsButChangesNothing) {
     EXPECT_EQ(mask(*screen), 120);
 
     boxes.clear();
-    const long long hospitals = test::rowCount(database(), "Nom_Spitale");
+    const long long hospitals = storedRows("Nom_Spitale");
     test::click(screen->cmdButton(4));
     EXPECT_EQ(boxes.texts(),
               (std::vector<std::string>{"Stergerea unui spital nu este permisa in aceasta versiune a aplicatiei."}));
-    EXPECT_EQ(test::rowCount(database(), "Nom_Spitale"), hospitals);
+    EXPECT_EQ(storedRows("Nom_Spitale"), hospitals);
     EXPECT_EQ(screen->ctlCodSpital()->get("Valoare").toString(), "SJU01");
     EXPECT_EQ(mask(*screen), 120);
 
@@ -82,7 +82,7 @@ TEST_F(Registers, TheHospitalRegisterShowsAndFindsButChangesNothing) {
     EXPECT_EQ(mainWindow()->mdiArea()->subWindowList().size(), 0);
 }
 
-TEST_F(Registers, WithoutAConfiguredCountyTheHospitalRegisterStartsOnNone) {
+TEST_P(Registers, WithoutAConfiguredCountyTheHospitalRegisterStartsOnNone) {
     start("-1", "-1");
     frmSpitale* screen = open<frmSpitale>("mnuSpitale");
     ASSERT_TRUE(screen);
@@ -111,7 +111,7 @@ TEST_F(Registers, WithoutAConfiguredCountyTheHospitalRegisterStartsOnNone) {
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Spitalul trebuie mai intai configurat."}));
 }
 
-TEST_F(Registers, ANewWardIsCheckedSavedAndReadBack) {
+TEST_P(Registers, ANewWardIsCheckedSavedAndReadBack) {
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Selectie/Adaugare/Editare/Stergere informatii sectii selectate"));
@@ -171,7 +171,7 @@ TEST_F(Registers, ANewWardIsCheckedSavedAndReadBack) {
     EXPECT_EQ(mask(*screen), 72);
 }
 
-TEST_F(Registers, AFoundWardIsEditedRestoredTwiceAndSaved) {
+TEST_P(Registers, AFoundWardIsEditedRestoredTwiceAndSaved) {
     dropSheetsOf(8);
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
@@ -199,7 +199,7 @@ TEST_F(Registers, AFoundWardIsEditedRestoredTwiceAndSaved) {
     EXPECT_EQ(wardRows(), 8);
 }
 
-TEST_F(Registers, DeletingAWardAsksFirst) {
+TEST_P(Registers, DeletingAWardAsksFirst) {
     dropSheetsOf(7);
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
@@ -229,7 +229,7 @@ TEST_F(Registers, DeletingAWardAsksFirst) {
 
 // The confirmation as the user meets it, on the screen: Esc and the close box answer No,
 // only "Da" deletes.
-TEST_F(Registers, TheDeleteConfirmationTakesEscAndTheCloseBoxForNo) {
+TEST_P(Registers, TheDeleteConfirmationTakesEscAndTheCloseBoxForNo) {
     dropSheetsOf(7);
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
@@ -259,7 +259,10 @@ TEST_F(Registers, TheDeleteConfirmationTakesEscAndTheCloseBoxForNo) {
 }
 
 // A deletion the database refuses leaves no deletion mark waiting behind "Salveaza".
-TEST_F(Registers, ADeleteThatFailsLeavesTheWardAsLastLoaded) {
+// A database file held by another program: the engine's own lock.
+class RegistersOnFile : public Registers {};
+
+TEST_P(RegistersOnFile, ADeleteThatFailsLeavesTheWardAsLastLoaded) {
     dropSheetsOf(6);
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
@@ -281,7 +284,7 @@ TEST_F(Registers, ADeleteThatFailsLeavesTheWardAsLastLoaded) {
     EXPECT_EQ(mask(*screen), 72);
 }
 
-TEST_F(Registers, ASaveRefusedByALockedDatabaseKeepsWhatWasTyped) {
+TEST_P(RegistersOnFile, ASaveRefusedByALockedDatabaseKeepsWhatWasTyped) {
     dropSheetsOf(4);
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
@@ -311,7 +314,7 @@ TEST_F(Registers, ASaveRefusedByALockedDatabaseKeepsWhatWasTyped) {
 
 // Opened from the menu, a screen has the focus on its first enabled control (the keys
 // go somewhere at once); the hospital register's fields are disabled, so "Cauta..." has it.
-TEST_F(Registers, AScreenOpensWithTheFocusOnItsFirstEnabledControl) {
+TEST_P(Registers, AScreenOpensWithTheFocusOnItsFirstEnabledControl) {
     frmSectii* wards = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(wards);
     EXPECT_TRUE(focusWithin(wards->cmbSectie()->widget()));
@@ -330,7 +333,7 @@ TEST_F(Registers, AScreenOpensWithTheFocusOnItsFirstEnabledControl) {
     EXPECT_TRUE(opened);
 }
 
-TEST_F(Registers, TabFollowsTheFieldsThenTheEnabledButtons) {
+TEST_P(Registers, TabFollowsTheFieldsThenTheEnabledButtons) {
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
     test::focus(screen->cmbSectie()->widget());
@@ -348,8 +351,8 @@ TEST_F(Registers, TabFollowsTheFieldsThenTheEnabledButtons) {
 
 // A user who never touches the mouse finds a ward, renumbers it, saves and deletes it:
 // Tab, arrows, Enter on the focused buttons and on the chosen row, Space on a button.
-TEST_F(Registers, AWardIsFoundChangedSavedAndDeletedWithTheKeyboardAlone) {
-    test::execSql(database(), "DELETE FROM Velmora_Sectie");  // whichever ward comes first may go
+TEST_P(Registers, AWardIsFoundChangedSavedAndDeletedWithTheKeyboardAlone) {
+    execStored("DELETE FROM Velmora_Sectie");  // whichever ward comes first may go
     frmSectii* screen = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(screen);
     // The screen opens with the focus in its first enabled field: two Tabs reach "Cauta...".
@@ -395,6 +398,9 @@ TEST_F(Registers, AWardIsFoundChangedSavedAndDeletedWithTheKeyboardAlone) {
     EXPECT_EQ(wardRows(), 7);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, Registers, allEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(File, RegistersOnFile, testing::Values(Engine::SQLite), engineName);
+
 }  // namespace
 
 namespace {
@@ -427,7 +433,7 @@ protected:
     }
 };
 
-TEST_F(ScreenPictures, RegisterScreensAndTheSelectionDialog) {
+TEST_P(ScreenPictures, RegisterScreensAndTheSelectionDialog) {
     frmSectii* wards = open<frmSectii>("mnuSectii");
     ASSERT_TRUE(wards);
     wards->ItemSelectat(2, "");
@@ -452,5 +458,7 @@ TEST_F(ScreenPictures, RegisterScreensAndTheSelectionDialog) {
     if (const QByteArray folder = qgetenv("VELMORA_SCREENSHOTS"); !folder.isEmpty())
         main.save(QString::fromLocal8Bit(folder) + QStringLiteral("/velmora-main-registers.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(File, ScreenPictures, testing::Values(Engine::SQLite), engineName);
 
 }  // namespace

@@ -64,6 +64,27 @@ void ScreenSession::TearDown() {
 
 velmora::frmMain* ScreenSession::mainWindow() const { return GlobalUI::gfrmMain().data(); }
 
+void ScreenSession::execStored(const std::string& sql) const {
+    if (server_) return server_->exec(sql);
+    execSql(database(), sql);
+}
+
+int64_t ScreenSession::storedInt(const std::string& sql) const {
+    if (!server_) return rawdb::rawInt(database(), sql);
+    const auto text = server_->value(sql);
+    if (!text) return -1;
+    // The server writes money in lei with its decimals.
+    return text->find('.') == std::string::npos ? std::stoll(*text) : com::Currency::parse(*text).units();
+}
+
+long long ScreenSession::storedRows(const std::string& table) const {
+    return storedInt("SELECT count(*) FROM " + table);
+}
+
+std::string ScreenSession::moneyLiteral(int64_t units) const {
+    return server_ ? com::Currency::fromUnits(units).toString() : std::to_string(units);
+}
+
 void whileLocked(const std::filesystem::path& database, const char* begin, const std::function<void()>& action) {
     rawdb::RawDb other = rawdb::openRaw(database, SQLITE_OPEN_READWRITE);
     rawdb::rawExec(other.get(), begin);

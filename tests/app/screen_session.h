@@ -61,6 +61,15 @@ protected:
 
     bool onServer() const { return server_ != nullptr; }
 
+    // The database as another program sees it, on either engine, to set rows up and check
+    // them: statements run outside the program; the first column of the first row as a
+    // whole number, money as its count of 1/10 000 of a leu (-1 without a row); a table's
+    // rows counted; and an amount (in 1/10 000 of a leu) as a literal of the engine's own.
+    void execStored(const std::string& sql) const;
+    int64_t storedInt(const std::string& sql) const;
+    long long storedRows(const std::string& table) const;
+    std::string moneyLiteral(int64_t units) const;
+
     TempFolder program;
     TempFolder data;
     InitFile values;

@@ -51,7 +51,7 @@ protected:
     frmSectii* screen = nullptr;
 };
 
-TEST_F(WardRegister, AWardWithSheetsKeepsItsTypeAndNumberAndCannotBeDeleted) {
+TEST_P(WardRegister, AWardWithSheetsKeepsItsTypeAndNumberAndCannotBeDeleted) {
     const long long sheets = sheetsOf(8);
     ASSERT_GT(sheets, 0);
     const std::string count = std::to_string(sheets);
@@ -99,7 +99,7 @@ TEST_F(WardRegister, AWardWithSheetsKeepsItsTypeAndNumberAndCannotBeDeleted) {
     EXPECT_EQ(mask(*screen), 120);
 }
 
-TEST_F(WardRegister, ASecondWardOfTheSameTypeAndNumberIsRefusedAndAWardWithoutSheetsIsAddedChangedDeleted) {
+TEST_P(WardRegister, ASecondWardOfTheSameTypeAndNumberIsRefusedAndAWardWithoutSheetsIsAddedChangedDeleted) {
     // Ward 1 is "MI" number 1: a new one of that type and number is refused.
     test::pickWithKeys(*screen->cmbSectie(), 1);
     typeNumber(QStringLiteral("1"));
@@ -144,11 +144,11 @@ TEST_F(WardRegister, ASecondWardOfTheSameTypeAndNumberIsRefusedAndAWardWithoutSh
 
 // Another user renumbered the ward after this screen loaded it: the screen's change is
 // refused with the ward left as the other user saved it, and the typed number stays.
-TEST_F(WardRegister, AWardAnotherUserChangedMeanwhileIsNotWrittenOverAndTheTypingStays) {
+TEST_P(WardRegister, AWardAnotherUserChangedMeanwhileIsNotWrittenOverAndTheTypingStays) {
     dropSheetsOf(5);
     searchAndPick(*screen, [](QTreeWidget& list) { return rowWithId(list, 5); });
     reactivate();
-    test::execSql(database(), "UPDATE Lista_Sectii___Filtrat SET NrSectie=8 WHERE IdSectieFiltrat=5");
+    execStored("UPDATE Lista_Sectii___Filtrat SET NrSectie=8 WHERE IdSectieFiltrat=5");
     typeNumber(QStringLiteral("7"));
     boxes.clear();
     test::click(screen->cmdButton(0));
@@ -162,7 +162,7 @@ TEST_F(WardRegister, AWardAnotherUserChangedMeanwhileIsNotWrittenOverAndTheTypin
 
 // The next key after these buttons goes to the ward type, never to "Iesire" (where Enter
 // would close the screen).
-TEST_F(WardRegister, AdaugaRenuntaAndADeletionLeaveTheFocusOnTheWardType) {
+TEST_P(WardRegister, AdaugaRenuntaAndADeletionLeaveTheFocusOnTheWardType) {
     dropSheetsOf(5);
     ASSERT_TRUE(focusWithin(screen->cmbSectie()->widget()));  // as it opens
 
@@ -194,7 +194,7 @@ TEST_F(WardRegister, AdaugaRenuntaAndADeletionLeaveTheFocusOnTheWardType) {
 
 // Enter moves on as Tab does, within the register: a cost sheet open behind it neither comes
 // to the front nor takes the keys.
-TEST_F(WardRegister, EnterMovesOnWithinTheRegisterWithACostSheetOpenBehindIt) {
+TEST_P(WardRegister, EnterMovesOnWithinTheRegisterWithACostSheetOpenBehindIt) {
     ASSERT_TRUE(open<velmora::CostSheetScreen>("mnuCostSpital"));
     ASSERT_EQ(open<frmSectii>("mnuSectii"), screen);
     test::pickWithKeys(*screen->cmbSectie(), 3);
@@ -215,5 +215,7 @@ TEST_F(WardRegister, EnterMovesOnWithinTheRegisterWithACostSheetOpenBehindIt) {
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->ctlNrSectie()->get("Valoare").toLong(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WardRegister, allEngines(), engineName);
 
 }  // namespace
