@@ -12,6 +12,7 @@
 #include "forms/keyboard.h"
 #include "shell/globalui.h"
 #include "shell/singleinstance.h"
+#include "workstation.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
     for (const char* library : {VELMORA_BUSINESS_LIB, VELMORA_QUILLON_LIB}) com::registerLibrary(library);
     // The screens' tests that meet a database held locked on purpose need not wait 5 s each.
     ado::setBusyTimeout(std::chrono::milliseconds(300));
+    // A test that needs the program running twice starts this program again as a workstation.
+    if (argc > 1 && argv[1] == test::kWorkstationOption) {
+        const int status = test::runWorkstation(argc, argv);
+        velmora::SingleInstance::release();
+        return status;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     GlobalUI::resetSession();

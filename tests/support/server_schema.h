@@ -16,14 +16,20 @@
 
 namespace testserver {
 
-// Makes the schema in `database` and the login role roleName(base); returns its name.
-inline std::string makeProgramDatabase(const Database& database, std::string_view base, const std::string& password,
-                                       const std::filesystem::path& schema) {
+// Makes the login role roleName(base) that may read and write the rows of the tables made
+// already; returns its name.
+inline std::string makeProgramLogin(const Database& database, std::string_view base, const std::string& password) {
     const std::string user = database.makeLoginRole(base, password);
-    ado::server::createSchema(database.adminUri(), "", "", test::readText(schema));
     database.exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + user +
                   "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + user);
     return user;
+}
+
+// Makes the schema in `database` and the login role roleName(base); returns its name.
+inline std::string makeProgramDatabase(const Database& database, std::string_view base, const std::string& password,
+                                       const std::filesystem::path& schema) {
+    ado::server::createSchema(database.adminUri(), "", "", test::readText(schema));
+    return makeProgramLogin(database, base, password);
 }
 
 namespace detail {
