@@ -80,12 +80,6 @@ void DataFolder::makeDatabase(bool sample) {
         if (sample) {
             for (const char* f : {"judete.sql", "sectii.sql", "perioade.sql", "informatii.sql", "sample.sql"})
                 ado::server::loadData(server_->adminUri(), "", "", readAll(data / f));
-            // The sample file writes money as SQLite stores it, in 1/10 000.
-            server_->exec(R"sql(DO $$DECLARE r record; BEGIN
-                FOR r IN SELECT table_name, column_name FROM information_schema.columns
-                         WHERE table_schema = 'public' AND data_type = 'numeric' LOOP
-                    EXECUTE format('UPDATE %I SET %I = %I / 10000', r.table_name, r.column_name, r.column_name);
-                END LOOP; END$$)sql");
         }
         serverUser_ = server_->makeLoginRole(User, Password);
         server_->exec("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + serverUser_ +

@@ -57,7 +57,9 @@ using detail::Token;
 using detail::TokenKind;
 
 // The functions the layer's statements call on the server (cstr; jetavg, Avg typed as Jet
-// types it: an average of money is money, of any other number a double), and the trigger that keeps an
+// types it: an average of money is money, of any other number a double; jetround, Round as
+// the file engine rounds: money, an exact number, a half to the even digit, a double a half
+// away from zero), and the trigger that keeps an
 // identity key ahead of the highest key a statement inserted itself (as a data file does).
 constexpr std::string_view Functions = R"sql(CREATE EXTENSION IF NOT EXISTS citext;
 CREATE FUNCTION cstr(numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT trim_scale($1)::text$$;
@@ -67,6 +69,20 @@ CREATE FUNCTION cstr(double precision) RETURNS text LANGUAGE sql IMMUTABLE PARAL
 CREATE FUNCTION cstr(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$SELECT $1$$;
 CREATE FUNCTION cstr(timestamp) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
     AS $$SELECT to_char($1, 'YYYY-MM-DD HH24:MI:SS')$$;
+CREATE FUNCTION jetround(numeric, integer DEFAULT 0) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF $2 < 0 THEN
+        RAISE EXCEPTION 'Numarul de zecimale al functiei Round nu poate fi negativ.';
+    END IF;
+    -- A half goes to the even digit.
+    IF (abs($1) * power(10::numeric, $2)) % 1 = 0.5 AND trunc(abs($1) * power(10::numeric, $2)) % 2 = 0 THEN
+        RETURN trunc($1, $2);
+    END IF;
+    RETURN round($1, $2);
+END
+$$;
+CREATE FUNCTION jetround(double precision, integer DEFAULT 0) RETURNS double precision LANGUAGE sql IMMUTABLE
+    PARALLEL SAFE AS $$SELECT round($1::numeric, $2)::float8$$;
 CREATE FUNCTION jetavg_step(numeric[], numeric) RETURNS numeric[] LANGUAGE sql IMMUTABLE PARALLEL SAFE
     AS $$SELECT CASE WHEN $2 IS NULL THEN $1 ELSE ARRAY[$1[1] + $2, $1[2] + 1] END$$;
 CREATE FUNCTION jetavg_final(numeric[]) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -201,10 +217,6 @@ std::string statementText(std::string_view jetSql) { return detail::writeServerS
 void createSchema(std::string_view uri, std::string_view user, std::string_view password,
                   std::string_view schemaText) {
     detail::runServerScript(uri, user, password, schemaStatements(schemaText));
-}
-
-void loadData(std::string_view uri, std::string_view user, std::string_view password, std::string_view sqlText) {
-    detail::runServerScript(uri, user, password, std::string(sqlText));
 }
 
 }  // namespace server

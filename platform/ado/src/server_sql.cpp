@@ -88,6 +88,7 @@ ServerSql writeServerSql(std::string_view jetSql, bool readOnly) {
             if (isWord(t, "like")) t.text = "ILIKE";
             else if (isWord(t, "ifnull")) t.text = "coalesce";
             else if (isWord(t, "avg")) t.text = "jetavg";
+            else if (isWord(t, "round")) t.text = "jetround";
             else spell(t.text);
         }
     }
