@@ -15,6 +15,10 @@ namespace {
 namespace errc = reports::errc;
 namespace fs = std::filesystem;
 
+// Rows without end.
+constexpr const char* kEndlessRows =
+    "WITH RECURSIVE n AS (SELECT 1 AS x UNION ALL SELECT x + 1 FROM n) SELECT x AS X FROM n";
+
 class ServerReports : public rtest::OnSampleData<true> {
 protected:
     static void SetUpTestSuite() {
@@ -93,6 +97,29 @@ TEST_F(ServerReports, ALoginRefusedReadsNothingOnPostgreSQL) {
         rtest::raised([&] { reports::readData(*definition("SELECT IdJudet FROM Nom_Judete"), onServer("wrong"), {}); });
     EXPECT_EQ(e.number(), errc::QueryFailed);
     EXPECT_NE(e.description().find("Utilizatorul sau parola nu sunt corecte."), std::string::npos) << e.description();
+}
+
+TEST_F(ServerReports, AResultOfMoreThanAMillionRowsIsRefusedOnPostgreSQL) {
+    const auto rows = [](const char* bound) {
+        return definition(std::string("WITH RECURSIVE n AS (SELECT 1 AS x UNION ALL SELECT x + 1 FROM n WHERE x < ") +
+                          bound + ") SELECT x AS X FROM n");
+    };
+    // Each stopped after 20 s, were the limit not to hold.
+    const auto bounded = [] {
+        return [started = std::chrono::steady_clock::now()] {
+            return std::chrono::steady_clock::now() - started < std::chrono::seconds(20);
+        };
+    };
+    for (const auto& over : {rows("1000001"), definition(kEndlessRows)}) {
+        const com::Error e = rtest::raised([&] { reports::readData(*over, onServer(), {}, bounded()); });
+        EXPECT_EQ(e.number(), errc::QueryFailed) << e.description();
+        EXPECT_EQ(e.description(),
+                  "Raportul are prea multe randuri pentru a fi afisat. Restrangeti parametrii raportului.");
+    }
+    // A million rows exactly are read.
+    const auto million = reports::readData(*rows("1000000"), onServer(), {}, bounded());
+    ASSERT_EQ(million.size(), 1u);
+    EXPECT_EQ(million[0].rowCount, 1'000'000u);
 }
 
 TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {

@@ -286,6 +286,8 @@ void Connection::setProgressCheck(std::function<bool()> keepGoing) {
     impl_->handle().setProgressCheck(std::move(keepGoing));
 }
 
+void Connection::setRowLimit(int64_t rows) { impl_->handle().setRowLimit(rows); }
+
 const com::DispatchTable<Connection>& Connection::dispatchTable() {
     using com::Args;
     using com::Variant;

@@ -57,6 +57,9 @@ public:
     virtual void setProgressCheck(std::function<bool()> keepGoing) = 0;
     // Stops the statement that runs now; callable from any thread.
     virtual void interrupt() noexcept = 0;
+    // The rows a statement prepared from now on reads at most (0: no bound). An engine that
+    // reads row by row as the caller steps needs none.
+    virtual void setRowLimit(int64_t) {}
 
     // How a row of `table` is named again by a keyset recordset: the column that keys it,
     // the text an insert ends with to hand back that key, and the key of the row inserted.

@@ -206,6 +206,8 @@ public:
 
     void prepare(std::string_view jetSql, PreparedStatement& into) override {
         ServerSql written = writeServerSql(jetSql, mode_ == ConnectMode::Read);
+        if (rowLimit_ > 0 && mode_ == ConnectMode::Read)
+            written.sql = "SELECT * FROM (" + written.sql + "\n) AS bounded LIMIT " + std::to_string(rowLimit_);
         usable();
         const std::string name = "v" + std::to_string(++statements_);
         // A placeholder whose type the server cannot tell from its place ("? IS NULL") is text.
@@ -293,6 +295,9 @@ public:
     }
 
     void setProgressCheck(std::function<bool()> keepGoing) override { keepGoing_ = std::move(keepGoing); }
+    // The server sends a statement's whole result at once: a bounded statement is asked for
+    // no more rows than the bound (a reader only reads, so the statement is a query).
+    void setRowLimit(int64_t rows) override { rowLimit_ = rows; }
     void interrupt() noexcept override {
         const std::lock_guard lock(cancelMutex_);
         char error[256];
@@ -504,6 +509,7 @@ private:
     uint64_t statements_ = 0;
     int32_t level_ = 0;
     std::function<bool()> keepGoing_;
+    int64_t rowLimit_ = 0;
     std::unordered_map<std::string, std::string> spellings_, keys_, sql_;
     std::vector<std::string> unused_;  // statements to deallocate on the server
 };

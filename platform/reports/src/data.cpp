@@ -200,6 +200,7 @@ std::vector<Table> readData(const Definition& definition, const LogOn& logOn, co
                  "\" a esuat: " + e.description());
     }
     if (keepGoing) connection->setProgressCheck(keepGoing);
+    connection->setRowLimit(MaxRows + 1);  // one more tells a query that has too many
     std::vector<Table> tables;
     for (const auto& q : definition.queries) tables.push_back(read(q, connection, values, definition.file));
     connection->Close();

@@ -116,6 +116,10 @@ public:
     // steps of the engine; when it answers false the statement stops and raises 3712. An
     // empty function removes the check.
     void setProgressCheck(std::function<bool()> keepGoing);
+    // A statement of the open connection reads `rows` rows at most (0: no bound), so that a
+    // reader that stops after that many never makes the engine hold more: a server sends no
+    // more. Set before the statements it bounds are first run.
+    void setRowLimit(int64_t rows);
 
     static const com::DispatchTable<Connection>& dispatchTable();
 
