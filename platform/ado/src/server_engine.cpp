@@ -214,9 +214,13 @@ public:
         std::vector<Oid> types(static_cast<size_t>(written.parameters), 0);
         Result described;
         for (;;) {
-            Prepared prepared = prepareAndDescribe(name, written.sql, types);
+            Prepared prepared = prepareAndDescribe(name, written.sql, types, runsEarly(written));
             if (!prepared.failed) {
                 described = std::move(prepared.described);
+                if (prepared.ran) {
+                    early_ = std::move(prepared.ran);
+                    earlyName_ = name;
+                }
                 break;
             }
             const char* state = PQresultErrorField(prepared.failed.get(), PG_DIAG_SQLSTATE);
@@ -307,6 +311,7 @@ public:
     std::string rowKey(const std::string& table) override {
         const std::string folded = foldName(table);
         if (const auto it = keys_.find(folded); it != keys_.end()) return it->second;
+        early_.reset();
         usable();
         const char* values[] = {folded.c_str()};
         Result r = check(Result(PQexecParams(conn_.get(),
@@ -332,6 +337,9 @@ public:
 
     // Runs a prepared statement with its values to its whole result.
     Result run(ServerStatement& s, const std::vector<std::optional<std::string>>& values) {
+        if (early_ && earlyName_ == s.name() && values.empty() && s.generation == generation_)
+            return check(std::move(early_));  // its first run, made with its prepare
+        early_.reset();
         usable();
         if (s.generation != generation_) {  // prepared in a session that was lost
             check(Result(PQprepare(conn_.get(), s.name().c_str(), sql_[s.name()].c_str(), 0, nullptr)));
@@ -359,15 +367,30 @@ public:
     }
 
 private:
-    // The prepare's failure, or the prepared statement's description.
+    // The prepare's failure, or the prepared statement's description (and its first run's
+    // result, when asked and the prepare succeeded).
     struct Prepared {
-        Result failed, described;
+        Result failed, described, ran;
     };
 
+    // A statement whose first run goes with its prepare, in the same round trip: a query
+    // without parameters, outside a transaction (a failure there would end it), on a
+    // connection no progress check watches (a run in a prepare cannot be stopped). A caller
+    // runs a text just prepared at once; were anything sent in between, it runs again.
+    bool runsEarly(const ServerSql& written) const {
+        if (written.parameters != 0 || keepGoing_ || PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) return false;
+        const size_t first = written.sql.find_first_not_of(" \t\r\n");
+        return first != std::string::npos && written.sql.size() - first > 6 &&
+               com::equalsIgnoreCase(std::string_view(written.sql).substr(first, 7), "select ");
+    }
+
     // Prepares `sql` as `name` with the parameters' `types` (0: the server's guess) and
-    // describes it, in one round trip with the deallocation of the statements let go since
-    // the last prepare (outside a transaction, where none can fail for another reason).
-    Prepared prepareAndDescribe(const std::string& name, const std::string& sql, const std::vector<Oid>& types) {
+    // describes it (and runs it, when `run`), in one round trip with the deallocation of the
+    // statements let go since the last prepare (outside a transaction, where none can fail for
+    // another reason).
+    Prepared prepareAndDescribe(const std::string& name, const std::string& sql, const std::vector<Oid>& types,
+                                bool run) {
+        early_.reset();
         PGconn* c = conn_.get();
         std::vector<std::string> dropped;
         if (PQtransactionStatus(c) == PQTRANS_IDLE) dropped.swap(unused_);
@@ -376,20 +399,28 @@ private:
         for (const std::string& old : dropped)
             sent = sent && PQsendQueryParams(c, ("DEALLOCATE " + old).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         sent = sent && PQsendPrepare(c, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()) &&
-               PQsendDescribePrepared(c, name.c_str()) && PQpipelineSync(c);
+               PQsendDescribePrepared(c, name.c_str()) &&
+               (!run || PQsendQueryPrepared(c, name.c_str(), 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(c);
         if (!sent) {
             PQexitPipelineMode(c);
             lost();
         }
-        // One result (then a null) per command, then the sync's.
-        Result failed, described;
-        for (size_t command = 0; command < dropped.size() + 2; ++command) {
+        // One result (then a null) per command, then the sync's; the run's, failed or not, is
+        // the caller's first run to tell.
+        Result failed, described, ran;
+        const size_t describe = dropped.size() + 1;
+        for (size_t command = 0; command < describe + (run ? 2 : 1); ++command) {
             Result r(PQgetResult(c));
             if (!r) break;
             while (PGresult* more = PQgetResult(c)) PQclear(more);
             const auto status = PQresultStatus(r.get());
-            if (status == PGRES_FATAL_ERROR && !failed) failed = std::move(r);
-            else if (command == dropped.size() + 1) described = std::move(r);
+            if (command > describe) {
+                if (status == PGRES_TUPLES_OK || status == PGRES_FATAL_ERROR) ran = std::move(r);
+            } else if (status == PGRES_FATAL_ERROR && !failed) {
+                failed = std::move(r);
+            } else if (command == describe) {
+                described = std::move(r);
+            }
         }
         bool synced = false;
         while (PGresult* r = PQgetResult(c)) {
@@ -400,7 +431,7 @@ private:
         PQexitPipelineMode(c);
         if (!synced || PQstatus(c) != CONNECTION_OK) lost();
         if (!failed && !described) lost();
-        return {std::move(failed), std::move(described)};
+        return {std::move(failed), std::move(described), std::move(ran)};
     }
 
     // Waits for the statement sent, asking the caller's progress check between waits and
@@ -437,6 +468,7 @@ private:
     }
 
     Result command(const std::string& sql) {
+        early_.reset();
         usable();
         if (!PQsendQuery(conn_.get(), sql.c_str())) lost();
         return check(await());
@@ -510,6 +542,9 @@ private:
     int32_t level_ = 0;
     std::function<bool()> keepGoing_;
     int64_t rowLimit_ = 0;
+    // The first run of the statement prepared last, made with its prepare (see runsEarly).
+    Result early_;
+    std::string earlyName_;
     std::unordered_map<std::string, std::string> spellings_, keys_, sql_;
     std::vector<std::string> unused_;  // statements to deallocate on the server
 };
