@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the server benchmarks on a private PostgreSQL server: starts the tests' throwaway
-# server for the build (tests/server/pgserver.sh), runs server_bench with the arguments
-# given, and stops the server and removes its folder whatever happened.
+# server for the build (tests/server/pgserver.sh), runs server_bench and the cost sheet
+# opened and loaded on the server (costsheet_bench) with the arguments given, and stops the
+# server and removes its folder whatever happened.
 #   bench/run-server-bench.sh [BUILD_FOLDER] [benchmark options...]
 # BUILD_FOLDER defaults to build/release; e.g.
 #   bench/run-server-bench.sh build/release --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -14,3 +15,4 @@ script=$root/tests/server/pgserver.sh
 trap '"$script" stop "$state"' EXIT
 "$script" start "$state"
 "$build/bin/server_bench" "$@"
+"$build/bin/costsheet_bench" --benchmark_filter=OnServer "$@"

@@ -39,12 +39,13 @@ inline SampleFolders makeSampleData(const std::filesystem::path& root) {
     return folders;
 }
 
-// The program's Init.xml naming the data folder, the sample county and hospital.
-inline void writeInit(const SampleFolders& folders) {
+// The program's Init.xml naming the data folder (or, when given, a server database by its
+// URI), the sample county and hospital.
+inline void writeInit(const SampleFolders& folders, const std::string& database = "Velmora.mdb") {
     const std::string data = folders.data.string();
     std::ofstream init(folders.program / "Init.xml");
-    init << "<Initializare><MyPath>" << data << "</MyPath><MyDataBase>Velmora.mdb</MyDataBase>"
-         << "<MyFiserAcces>Velmora.mdw</MyFiserAcces><MyFiserDSN>Velmora.mdb</MyFiserDSN>"
+    init << "<Initializare><MyPath>" << data << "</MyPath><MyDataBase>" << database << "</MyDataBase>"
+         << "<MyFiserAcces>Velmora.mdw</MyFiserAcces><MyFiserDSN>" << database << "</MyFiserDSN>"
          << "<MyExport>" << data << "</MyExport><MyBackup>" << data << "</MyBackup>"
          << "<MyJudet>13</MyJudet><MySpital>1</MySpital></Initializare>";
 }

@@ -1,6 +1,8 @@
 // The cost-sheet forms on the sample data: opening the hospital form from its menu item
-// and loading a stored sheet, and "Salveaza" of a full sheet (the rules, the save, the
-// controls filled again) against the business library's Save of the same sheet alone.
+// and loading a stored sheet (on a database file, and on a server database holding the same
+// rows: the tests' server, started by bench/run-server-bench.sh), and "Salveaza" of a full
+// sheet (the rules, the save, the controls filled again) against the business library's
+// Save of the same sheet alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "../../tests/support/rawdb.h"
+#include "../../tests/support/server_schema.h"
 #include "bench_install.h"
 #include "com/server.h"
 #include "forms/business.h"
@@ -28,21 +31,32 @@ namespace {
 namespace fs = std::filesystem;
 namespace vb = Velmora_Business;
 
-// A program folder with its Init.xml and the sample data made by mkdata, with a session
-// open on it and every message box answered at once.
+// A program folder with its Init.xml and the sample data made by mkdata (or a server
+// database holding its rows), with a session open on it and every message box answered at
+// once.
 struct Session {
     test::TempFolder root{"velmora-costsheet-bench"};
     fs::path program, data;
+    std::unique_ptr<testserver::Database> server;
 
-    Session() {
+    explicit Session(bool onServer = false) {
         const bench::SampleFolders folders = bench::makeSampleData(root.path());
         program = folders.program;
         data = folders.data;
-        bench::writeInit({program, data});
+        std::string user = "operator";
+        if (onServer) {
+            server = std::make_unique<testserver::Database>();
+            user = testserver::makeProgramDatabase(*server, user, "velmora",
+                                                   fs::path(VELMORA_SOURCE_DIR) / "data" / "schema.sql");
+            testserver::copyRows(data / "Velmora.mdb", *server);
+            bench::writeInit({program, data}, server->uri());
+        } else {
+            bench::writeInit({program, data});
+        }
         velmora::setMessageHandler([](const velmora::MessageRequest&) { return velmora::MsgAnswer::Ok; });
         GlobalUI::setProgramFolder(program);
         GlobalUI::resetSession();
-        GlobalUI::session().account().gUser = "operator";
+        GlobalUI::session().account().gUser = user;
         GlobalUI::session().account().gPassword = "velmora";
         GlobalUI::OpenSession();
     }
@@ -54,6 +68,7 @@ struct Session {
         velmora::setMessageHandler({});
     }
     int32_t idCost(int32_t period) const {
+        // The server holds the file's rows, ids kept.
         return static_cast<int32_t>(
             rawdb::rawInt(data / "Velmora.mdb",
                           "SELECT IdCost FROM Velmora_Spital WHERE IdPerioada=" + std::to_string(period)));
@@ -66,8 +81,7 @@ struct Session {
     }
 };
 
-void BM_OpenCostSpitalAndLoadSheet(benchmark::State& state) {
-    Session session;
+void openAndLoad(benchmark::State& state, const Session& session) {
     const int32_t idCost = session.idCost(1);
     for (auto _ : state) {
         velmora::CostSheetScreen* form = session.openForm();
@@ -83,6 +97,20 @@ void BM_OpenCostSpitalAndLoadSheet(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+}
+
+void BM_OpenCostSpitalAndLoadSheet(benchmark::State& state) { openAndLoad(state, Session()); }
+
+void BM_OpenCostSpitalAndLoadSheet_OnServer(benchmark::State& state) {
+    try {
+        (void)testserver::server();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());  // run through bench/run-server-bench.sh
+        for (auto _ : state) {
+        }
+        return;
+    }
+    openAndLoad(state, Session(true));
 }
 
 // Every figure of a sheet changed, so that the save writes a whole dirty row.
@@ -138,6 +166,7 @@ void BM_LibrarySaveFullSheet(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenCostSpitalAndLoadSheet)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OpenCostSpitalAndLoadSheet_OnServer)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SalveazaFullSheet)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_LibrarySaveFullSheet)->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -9,6 +9,7 @@
 // sheets (12,000).
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "ado/compaction.h"
 #include "ado/server.h"
 #include "com/server.h"
 #include "costs/amount_catalogue.h"
@@ -166,6 +168,7 @@ public:
     ~Bench() { conection_->Disconnect(); }
 
     std::string uri() const { return database_.uri(); }
+    const fs::path& folder() const { return folder_.path(); }
     testserver::Connection raw() const { return testserver::connect(database_.uriAs(user, password)); }
     com::ComPtr<ado::Connection> layer() const {
         auto c = ado::Connection::create();
@@ -403,8 +406,91 @@ void LoadSheet_RawLibpq(benchmark::State& state) {
     }
 }
 
+// --- backup -------------------------------------------------------------------------------------
+
+// The menu's backup of the server database: every table read in one snapshot of the server
+// and written as a database file of the embedded engine. Raw: libpq reads every table in one
+// repeatable-read transaction, and SQLite writes the rows into a file made from the schema.
+void Backup12000Sheets_Library(benchmark::State& state) {
+    const Bench& b = bench();
+    const fs::path file = b.folder() / "backup.mdb";
+    for (auto _ : state) ado::copyDatabase(ado::ServerSource{b.uri(), b.user, b.password}, file);
+}
+
+void sqliteExec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+void Backup12000Sheets_RawLibpq(benchmark::State& state) {
+    const auto c = bench().raw();
+    const std::string schema = readFile(fs::path(VELMORA_DATA_DIR) / "schema.sql");
+    const fs::path file = bench().folder() / "raw-backup.db";
+    using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+    using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+    for (auto _ : state) {
+        fs::remove(file);
+        sqlite3* opened = nullptr;
+        sqlite3_open(file.c_str(), &opened);
+        const Db db(opened, &sqlite3_close);
+        sqliteExec(db.get(), schema);
+        sqliteExec(db.get(), "BEGIN");
+        checked(c.get(), PQexec(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        std::vector<std::string> tables;
+        {
+            sqlite3_stmt* raw = nullptr;
+            sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                               -1, &raw, nullptr);
+            const Statement list(raw, &sqlite3_finalize);
+            while (sqlite3_step(raw) == SQLITE_ROW)
+                tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        }
+        for (const std::string& table : tables) {
+            std::vector<std::pair<std::string, std::string>> columns;  // name, declared type
+            sqlite3_stmt* raw = nullptr;
+            const std::string info = "SELECT name, type FROM pragma_table_info('" + table + "') ORDER BY cid";
+            sqlite3_prepare_v2(db.get(), info.c_str(), -1, &raw, nullptr);
+            {
+                const Statement described(raw, &sqlite3_finalize);
+                while (sqlite3_step(raw) == SQLITE_ROW)
+                    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
+                                         reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)));
+            }
+            std::string names, marks;
+            for (const auto& [name, type] : columns) {
+                names += (names.empty() ? "" : ", ") + name;
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            const Result r = checked(c.get(), PQexec(c.get(), ("SELECT " + names + " FROM " + table).c_str()));
+            sqlite3_prepare_v2(db.get(), ("INSERT INTO " + table + " VALUES (" + marks + ")").c_str(), -1, &raw, nullptr);
+            const Statement insert(raw, &sqlite3_finalize);
+            for (int row = 0; row < PQntuples(r.get()); ++row) {
+                for (int k = 0; k < static_cast<int>(columns.size()); ++k) {
+                    const char* value = PQgetvalue(r.get(), row, k);
+                    const int length = PQgetlength(r.get(), row, k);
+                    const std::string& type = columns[static_cast<size_t>(k)].second;
+                    if (PQgetisnull(r.get(), row, k)) sqlite3_bind_null(raw, k + 1);
+                    else if (type == "CURRENCY") sqlite3_bind_int64(raw, k + 1, unitsOf(value, length));
+                    else if (type == "INTEGER") sqlite3_bind_int64(raw, k + 1, integerOf(value, length));
+                    else sqlite3_bind_text(raw, k + 1, value, length, SQLITE_TRANSIENT);
+                }
+                if (sqlite3_step(raw) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
+                sqlite3_reset(raw);
+            }
+        }
+        checked(c.get(), PQexec(c.get(), "COMMIT"));
+        sqliteExec(db.get(), "COMMIT");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(Backup12000Sheets_Library)->Unit(benchmark::kMillisecond);
+BENCHMARK(Backup12000Sheets_RawLibpq)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveNewSheet_Library)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaveNewSheet_RawLibpq)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaveChangedSheet_Library)->Unit(benchmark::kMicrosecond);
