@@ -41,11 +41,14 @@ TEST_P(EnginesAgree, TheSampleDataReadsTheSameAmountsInLei) {
     for (const std::string table : {"Velmora_Spital", "Velmora_Sectie"}) {
         std::vector<std::string> money;
         sqlite3_stmt* raw = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db.get(), ("SELECT name FROM pragma_table_info('" + table +
-                                                "') WHERE type = 'CURRENCY' ORDER BY cid").c_str(),
+        ASSERT_EQ(sqlite3_prepare_v2(db.get(),
+                                     ("SELECT name FROM pragma_table_info('" + table +
+                                      "') WHERE type = 'CURRENCY' ORDER BY cid")
+                                         .c_str(),
                                      -1, &raw, nullptr),
                   SQLITE_OK);
-        while (sqlite3_step(raw) == SQLITE_ROW) money.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        while (sqlite3_step(raw) == SQLITE_ROW)
+            money.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
         sqlite3_finalize(raw);
         ASSERT_GT(money.size(), 40u) << table;
         std::string columns;
@@ -58,9 +61,10 @@ TEST_P(EnginesAgree, TheSampleDataReadsTheSameAmountsInLei) {
             ASSERT_LT(row, read.size()) << table;
             for (size_t c = 0; c < money.size(); ++c) {
                 const int column = static_cast<int>(c);
-                const com::Variant expected = sqlite3_column_type(raw, column) == SQLITE_NULL
-                                                  ? com::Variant()
-                                                  : com::Variant(Currency::fromUnits(sqlite3_column_int64(raw, column)));
+                const com::Variant expected =
+                    sqlite3_column_type(raw, column) == SQLITE_NULL
+                        ? com::Variant()
+                        : com::Variant(Currency::fromUnits(sqlite3_column_int64(raw, column)));
                 EXPECT_EQ(read[row][c], expected) << table << " row " << row << " " << money[c];
             }
         }
@@ -74,8 +78,9 @@ TEST_P(EnginesAgree, RoundRoundsHalvesTheSameWay) {
     makeDatabase(false);
     connection = open();
     rawExec("INSERT INTO Velmora_Spital (IdPerioada, IdSpital) VALUES (1, 1), (1, 2), (1, 3), (1, 4)");
-    for (const char* amounts : {"TCP = 1.25, c22 = 2.5 Where IdSpital = 1", "TCP = 1.35, c22 = 3.5 Where IdSpital = 2",
-                                "TCP = -1.255, c22 = -2.5 Where IdSpital = 3", "TCP = 0.0005, c22 = 0.5 Where IdSpital = 4"})
+    for (const char* amounts :
+         {"TCP = 1.25, c22 = 2.5 Where IdSpital = 1", "TCP = 1.35, c22 = 3.5 Where IdSpital = 2",
+          "TCP = -1.255, c22 = -2.5 Where IdSpital = 3", "TCP = 0.0005, c22 = 0.5 Where IdSpital = 4"})
         connection->Execute(std::string("Update Velmora_Spital Set ") + amounts);
     // Each value as its kind and figures.
     const auto shown = [this](const std::string& sql) {
@@ -84,7 +89,7 @@ TEST_P(EnginesAgree, RoundRoundsHalvesTheSameWay) {
             std::vector<std::string> texts;
             for (const auto& v : row)
                 texts.push_back(v.type() == com::VarType::Currency ? "money " + v.toCurrency().toString()
-                                                                    : "number " + v.toString());
+                                                                   : "number " + v.toString());
             out.push_back(std::move(texts));
         }
         return out;

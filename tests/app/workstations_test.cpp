@@ -15,13 +15,13 @@ namespace {
 // One workstation process and its lines (see workstation.h).
 class Workstation {
 public:
-    Workstation(const std::filesystem::path& program, const std::string& user, int64_t idCost,
-                const std::string& field, const std::string& figure) {
+    Workstation(const std::filesystem::path& program, const std::string& user, int64_t idCost, const std::string& field,
+                const std::string& figure) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(),
                        {QString::fromUtf8(test::kWorkstationOption.data(), test::kWorkstationOption.size()),
-                        QString::fromStdString(program.string()), QString::fromStdString(user),
-                        QString::number(idCost), QString::fromStdString(field), QString::fromStdString(figure)});
+                        QString::fromStdString(program.string()), QString::fromStdString(user), QString::number(idCost),
+                        QString::fromStdString(field), QString::fromStdString(figure)});
     }
     ~Workstation() {
         if (process_.state() != QProcess::NotRunning) {

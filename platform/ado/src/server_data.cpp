@@ -34,11 +34,11 @@ std::string folded(std::string name) {
 }
 
 Columns columnsOf(pg_conn* session) {
-    const std::unique_ptr<PGresult, decltype(&PQclear)> r(
-        PQexec(session,
-               "SELECT table_name, column_name, data_type = 'numeric' FROM information_schema.columns "
-               "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position"),
-        &PQclear);
+    const std::unique_ptr<PGresult, decltype(&PQclear)>
+        r(PQexec(session,
+                 "SELECT table_name, column_name, data_type = 'numeric' FROM information_schema.columns "
+                 "WHERE table_schema = current_schema() ORDER BY table_name, ordinal_position"),
+          &PQclear);
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) raise(errc::Engine, PQerrorMessage(session));
     Columns out;
     for (int i = 0; i < PQntuples(r.get()); ++i)
@@ -103,8 +103,7 @@ void moneyInLei(std::vector<Token>& tokens, size_t from, size_t to, const Column
         if (index >= money.size() || !money[index]) continue;
         if (t.kind == TokenKind::Symbol && t.text == "-") continue;
         if (isWord(t, "null")) continue;
-        if (!isWholeNumber(t))
-            refuse("writes money as " + t.text + ", not as a whole count of 1/10 000 of a leu.");
+        if (!isWholeNumber(t)) refuse("writes money as " + t.text + ", not as a whole count of 1/10 000 of a leu.");
         tokens[at[k]].text = inLei(t.text);
     }
 }
