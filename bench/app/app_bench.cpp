@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../../tests/app/login.h"
 #include "bench_install.h"
 #include "com/server.h"
 #include "shell/frmmain.h"
@@ -87,8 +88,7 @@ void startUp(benchmark::State& state, bool manySheets) {
     for (auto _ : state) {
         state.PauseTiming();
         GlobalUI::resetSession();
-        GlobalUI::session().account().gUser = "operator";
-        GlobalUI::session().account().gPassword = "velmora";
+        test::logInAs("operator", "velmora");
         state.ResumeTiming();
 
         GlobalUI::OpenSession();

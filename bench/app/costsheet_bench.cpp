@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../../tests/app/login.h"
 #include "../../tests/support/rawdb.h"
 #include "../../tests/support/server_schema.h"
 #include "bench_install.h"
@@ -56,8 +57,7 @@ struct Session {
         velmora::setMessageHandler([](const velmora::MessageRequest&) { return velmora::MsgAnswer::Ok; });
         GlobalUI::setProgramFolder(program);
         GlobalUI::resetSession();
-        GlobalUI::session().account().gUser = user;
-        GlobalUI::session().account().gPassword = "velmora";
+        test::logInAs(user, "velmora");
         GlobalUI::OpenSession();
     }
     ~Session() {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../../tests/app/login.h"
 #include "bench_install.h"
 #include "com/server.h"
 #include "forms/business.h"
@@ -84,8 +85,7 @@ public:
         bench::writeInit({program_, data_});
         GlobalUI::setProgramFolder(program_);
         GlobalUI::resetSession();
-        GlobalUI::session().account().gUser = "operator";
-        GlobalUI::session().account().gPassword = "velmora";
+        test::logInAs("operator", "velmora");
         GlobalUI::OpenSession();
         velmora::setMessageHandler([](const velmora::MessageRequest&) { return velmora::MsgAnswer::Ok; });
     }

@@ -24,6 +24,7 @@
 #include "shell/globalui.h"
 #include "session/initfile.h"
 #include "shell/statusbar.h"
+#include "login.h"
 #include "screen_session.h"
 #include "support.h"
 
@@ -108,8 +109,7 @@ TEST_F(AdminScreens, FirstConfigurationWritesTheFileThenTheSessionAndThePanel) {
     // The next start reads the same.
     form.reset();
     GlobalUI::resetSession();
-    GlobalUI::session().account().gUser = test::kUser;
-    GlobalUI::session().account().gPassword = test::kPassword;
+    test::logInAs(test::kUser, test::kPassword);
     GlobalUI::OpenSession();
     EXPECT_EQ(Configured::now().codSpital, "SMC02");
     EXPECT_EQ(mainWindow()->sBar()->panelText(5).toStdString(), "Judetul: Cluj---SMC02");

@@ -25,6 +25,7 @@
 #include "shell/globalui.h"
 #include "shell/helpwindow.h"
 #include "shell/statusbar.h"
+#include "login.h"
 #include "support.h"
 
 namespace {
@@ -35,8 +36,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         GlobalUI::resetSession();
-        auto& s = GlobalUI::session();
-        s.account().gUser = "operator";
+        test::logInAs("operator", "velmora");
         test::reconfigure([](GlobalUI::Configuration::Place& place, GlobalUI::Configuration::Folders&) {
             place.idJudet = place.idSpital = -1;
         });
@@ -225,23 +225,32 @@ TEST_F(MainWindow, ScreensReachTheMainWindowAsTheirHost) {
     EXPECT_EQ(children(), 1);
 }
 
-// A configuration changes with its county's hospital list, in one step, and the main window
-// shows it at once.
+// A configuration change shows in the main window at once, told once; setting the same
+// configuration again tells no window. With no database connected no county has hospitals
+// (the lists of a connected session: session_test).
 TEST_F(MainWindow, AConfigurationChangeCarriesItsHospitalsAndShowsAtOnce) {
     window();
     GlobalUI::Session& s = GlobalUI::session();
+    int told = 0;
+    QObject listener;
+    QObject::connect(&GlobalUI::sessionEvents(), &GlobalUI::SessionEvents::configurationChanged, &listener,
+                     [&told] { ++told; });
     GlobalUI::Configuration::Folders folders = s.config().folders();
     folders.myBackup = "/srv/backup";
-    s.setConfiguration(GlobalUI::Configuration({13, "Cluj", 1, "SJU01"}, folders), "1&SJU01---Spitalul Judetean|");
+    s.setConfiguration(GlobalUI::Configuration({13, "Cluj", 1, "SJU01"}, folders));
     EXPECT_EQ(window().sBar()->panelText(5).toStdString(), "Judetul: Cluj---SJU01");
     EXPECT_EQ(s.config().gIdJudet(), 13);
     EXPECT_EQ(s.config().gIdSpital(), 1);
     EXPECT_EQ(s.config().gMyBackup(), "/srv/backup");
-    EXPECT_EQ(s.lists().gListaSpitale(), "1&SJU01---Spitalul Judetean|");
+    EXPECT_EQ(s.lists().gListaSpitale(), "");
+    EXPECT_EQ(told, 1);
+    s.setConfiguration(s.config());
+    EXPECT_EQ(told, 1);
 
-    s.setConfiguration(GlobalUI::Configuration({-1, {}, -1, {}}, folders), {});
+    s.setConfiguration(GlobalUI::Configuration({-1, {}, -1, {}}, folders));
     EXPECT_EQ(window().sBar()->panelText(5).toStdString(), "Judetul: ---");
     EXPECT_EQ(s.lists().gListaSpitale(), "");
+    EXPECT_EQ(told, 2);
 }
 
 TEST_F(MainWindow, OpensMaximizedOnAScreenSmallerThanItself) {

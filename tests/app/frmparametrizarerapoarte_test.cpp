@@ -29,6 +29,8 @@
 #include "shell/frmmain.h"
 #include "shell/globalui.h"
 #include "reports/viewer.h"
+#include "../support/mkdata.h"
+#include "../support/temp_folder.h"
 #include "screen_session.h"
 #include "support.h"
 #include "typelib/quillon.h"
@@ -92,6 +94,19 @@ protected:
              std::filesystem::directory_iterator(std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "reports"))
             if (entry.path().extension() == ".vrpt")
                 std::filesystem::copy_file(entry.path(), program / "Rapoarte" / entry.path().filename());
+    }
+
+    // Gives the sample account another password in the workgroup file, as an administrator
+    // would while the program runs.
+    void storePassword(const std::string& password) {
+        const test::TempFolder made;
+        test::runMkdata(VELMORA_MKDATA, {.database = made / test::kDatabase,
+                                         .workgroup = made / test::kWorkgroup,
+                                         .schema = std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "schema.sql",
+                                         .account = test::kUser,
+                                         .password = password});
+        std::filesystem::copy_file(made / test::kWorkgroup, data / "workgroup.new");
+        std::filesystem::rename(data / "workgroup.new", data / test::kWorkgroup);
     }
 
     int viewerCount() const {
@@ -325,7 +340,7 @@ TEST_F(ReportScreen, AMissingReportFileOrAFolderIsReportedAsMissing) {
                   "Raportul nu exista la locatia cautata: \r\n\r\n" + folder + "/Rapoarte/Lipsa/Personal.vrpt",
                   "Raportul nu exista la locatia cautata: \r\n\r\n" + folder + "/"}));
     EXPECT_EQ(viewerCount(), 0);
-    EXPECT_FALSE(GlobalUI::session().gReport);
+    EXPECT_FALSE(screen->report());
 }
 
 TEST_F(ReportScreen, EnterOnTheFocusedButtonLaunches) {
@@ -372,7 +387,7 @@ TEST_F(ReportScreen, TheLaunchPassesEachValueAndShowsOneViewer) {
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
     ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
 
-    const std::shared_ptr<reports::Report> report = GlobalUI::session().gReport;
+    const std::shared_ptr<reports::Report> report = screen->report();
     ASSERT_TRUE(report);
     reports::ParameterFields& fields = report->ParameterFields();
     EXPECT_EQ(fields.find("pIdPerioada")->CurrentValue().toLong(), 2);
@@ -403,7 +418,7 @@ TEST_F(ReportScreen, TheLaunchPassesEachValueAndShowsOneViewer) {
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
     EXPECT_EQ(viewerCount(), 1);
     EXPECT_EQ(GlobalUI::gfrmMain()->mdiArea()->activeSubWindow()->widget(), viewer);
-    EXPECT_EQ(GlobalUI::session().gReport, report);
+    EXPECT_EQ(screen->report(), report);
     EXPECT_TRUE(boxes.shown().empty());
 
     // Closed, the next launch opens a new one.
@@ -413,7 +428,7 @@ TEST_F(ReportScreen, TheLaunchPassesEachValueAndShowsOneViewer) {
     click(":8");
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
     EXPECT_EQ(viewerCount(), 1);
-    EXPECT_NE(GlobalUI::session().gReport, report);
+    EXPECT_NE(screen->report(), report);
 }
 
 TEST_F(ReportScreen, ALaunchErrorIsReportedAndTheScreenStaysUsable) {
@@ -432,11 +447,12 @@ TEST_F(ReportScreen, ALaunchErrorIsReportedAndTheScreenStaysUsable) {
     EXPECT_NE(text.find("Modulul: frmParametrizareRapoarte\r\nSubrutina/Functia: cmdLansareRaport_Click\r\n"),
               std::string::npos);
     EXPECT_EQ(viewerCount(), 0);
-    EXPECT_FALSE(GlobalUI::session().gReport);
+    EXPECT_FALSE(screen->report());
 
-    // A refused log-on fails when the report runs: nothing is shown either.
+    // A refused log-on fails when the report runs (the account's password was changed since
+    // the login): nothing is shown either.
     boxes.clear();
-    GlobalUI::session().account().gPassword = "gresit";
+    storePassword("alta");
     click(":8");
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -448,7 +464,7 @@ TEST_F(ReportScreen, ALaunchErrorIsReportedAndTheScreenStaysUsable) {
 
     // The screen goes on: the right account launches the same report.
     boxes.clear();
-    GlobalUI::session().account().gPassword = test::kPassword;
+    storePassword(test::kPassword);
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
     EXPECT_EQ(viewerCount(), 1);
@@ -567,7 +583,7 @@ TEST_F(ReportScreen, EveryReportOfTheCatalogueRunsWithTheValuesItsControlsGive) 
         ASSERT_NE(viewer, nullptr) << key;
         EXPECT_GE(viewer->CRViewer1()->pageCount(), 1) << key;
         // Every control fed a parameter of the report's own.
-        reports::ParameterFields& fields = GlobalUI::session().gReport->ParameterFields();
+        reports::ParameterFields& fields = screen->report()->ParameterFields();
         for (const QString& name : screen->addedControls()) {
             if (name.endsWith(QStringLiteral("_Label"))) continue;
             const bool combo =
@@ -617,7 +633,7 @@ TEST_F(ReportScreen, ALocationLeadingOutOfTheProgramFolderOpensNothing) {
         ASSERT_FALSE(boxes.shown().empty());
         EXPECT_EQ(boxes.shown()[0].title, "ATENTIE!");
         EXPECT_EQ(viewerCount(), 0);
-        EXPECT_FALSE(GlobalUI::session().gReport);
+        EXPECT_FALSE(screen->report());
     }
     boxes.clear();
     click(":30");
@@ -652,7 +668,7 @@ TEST_F(ReportScreen, AQueryThatNeverEndsShowsTheWorkAndRenuntaStopsIt) {
     // Stopped: nothing shown, no message, and the screen is as before.
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
     EXPECT_EQ(viewerCount(), 0);
-    EXPECT_FALSE(GlobalUI::session().gReport);
+    EXPECT_FALSE(screen->report());
     EXPECT_FALSE(screen->running());
     EXPECT_FALSE(screen->working()->isVisible());
     EXPECT_TRUE(screen->trvRaport()->isEnabled());

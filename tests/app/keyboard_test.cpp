@@ -28,6 +28,7 @@
 #include "shell/globalui.h"
 #include "shell/statusbar.h"
 #include "../support/wheel.h"
+#include "login.h"
 #include "support.h"
 
 namespace {
@@ -160,8 +161,7 @@ class MainWindowKeyboard : public ::testing::Test {
 protected:
     void SetUp() override {
         GlobalUI::resetSession();
-        auto& s = GlobalUI::session();
-        s.account().gUser = "operator";
+        test::logInAs("operator", "velmora");
         test::reconfigure([](GlobalUI::Configuration::Place& place, GlobalUI::Configuration::Folders&) {
             place.idJudet = place.idSpital = -1;
         });

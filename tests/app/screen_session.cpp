@@ -5,6 +5,7 @@
 
 #include "../support/rawdb.h"
 #include "../support/server_schema.h"
+#include "login.h"
 #include "shell/globalui.h"
 
 namespace test {
@@ -42,9 +43,7 @@ void ScreenSession::configure(const std::string& judet, const std::string& spita
 }
 
 void ScreenSession::logIn() {
-    GlobalUI::Session& s = GlobalUI::session();
-    s.account().gUser = user_;
-    s.account().gPassword = kPassword;
+    logInAs(user_, kPassword);
     GlobalUI::OpenSession();
     velmora::frmMain* window = mainWindow();
     ASSERT_TRUE(window);

@@ -136,7 +136,7 @@ void reconfigure(
     GlobalUI::Configuration::Place place = s.config().place();
     GlobalUI::Configuration::Folders folders = s.config().folders();
     change(place, folders);
-    s.setConfiguration(GlobalUI::Configuration(std::move(place), std::move(folders)), s.lists().gListaSpitale());
+    s.setConfiguration(GlobalUI::Configuration(std::move(place), std::move(folders)));
 }
 
 }  // namespace test

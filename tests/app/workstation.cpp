@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "costsheet_support.h"
+#include "login.h"
 #include "shell/globalui.h"
 
 namespace test {
@@ -33,9 +34,7 @@ void workstation(const std::filesystem::path& program, const std::string& user, 
     MessageScript boxes;
     GlobalUI::resetSession();
     GlobalUI::setProgramFolder(program);
-    GlobalUI::Session& s = GlobalUI::session();
-    s.account().gUser = user;
-    s.account().gPassword = kPassword;
+    logInAs(user, kPassword);
     GlobalUI::OpenSession();
     velmora::frmMain* window = GlobalUI::gfrmMain().data();
     check(window != nullptr, "not logged in: " + (boxes.texts().empty() ? "" : oneLine(boxes.texts()[0])));

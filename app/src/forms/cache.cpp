@@ -23,8 +23,9 @@ void Cache::RefreshJudete() {
 }
 
 void Cache::RefreshSpitale() {
+    // The same configuration again: the session reloads its county's list and tells no window.
     GlobalUI::Session& s = GlobalUI::session();
-    s.setConfiguration(s.config(), hospitalList(s.config().gIdJudet()));
+    s.setConfiguration(s.config());
 }
 
 void Cache::RefreshSectii() {

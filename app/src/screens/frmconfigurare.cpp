@@ -38,17 +38,6 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
-// The session's values after an accept, all computed before anything is written.
-struct Configuration {
-    int32_t idJudet = -1;
-    std::string denJudet;
-    int32_t idSpital = -1;
-    std::string listaSpitale;
-    std::string codSpital;
-    std::string myExport;
-    std::string myBackup;
-};
-
 }  // namespace
 
 frmConfigurare::frmConfigurare(QWidget* parent) : QDialog(parent) {
@@ -151,7 +140,7 @@ void frmConfigurare::cmdRenunta_Click() {
 void frmConfigurare::cmdAccepta_Click() {
     GlobalUI::Trapped(kModule, "Configurare", [this] {
         GlobalUI::Session& s = GlobalUI::session();
-        Configuration next;
+        GlobalUI::Configuration::Place next;
         next.idSpital = cheie(*cmbSpital_);
         if (next.idSpital == -1) {
             showInfo("Spitalul trebuie configurat.");
@@ -175,25 +164,20 @@ void frmConfigurare::cmdAccepta_Click() {
         // the file and the session never disagree.
         before(AcceptStep::CountyName);
         next.denJudet = countyName(next.idJudet).value_or(std::string());
-        before(AcceptStep::HospitalList);
-        next.listaSpitale = hospitalList(next.idJudet);
         before(AcceptStep::HospitalCode);
         next.codSpital = hospitalCode(next.idSpital).value_or(std::string());
         // A tree with nothing selected keeps its folder as it is stored.
-        next.myExport = dirExport_->path().isEmpty() ? s.config().gMyExport() : dirExport_->path().toStdString();
-        next.myBackup = dirBackup_->path().isEmpty() ? s.config().gMyBackup() : dirBackup_->path().toStdString();
+        GlobalUI::Configuration::Folders folders = s.config().folders();
+        if (!dirExport_->path().isEmpty()) folders.myExport = dirExport_->path().toStdString();
+        if (!dirBackup_->path().isEmpty()) folders.myBackup = dirBackup_->path().toStdString();
+        before(AcceptStep::HospitalList);
+        GlobalUI::LoadedConfiguration loaded = s.load(GlobalUI::Configuration(std::move(next), std::move(folders)));
 
         before(AcceptStep::WriteInit);
+        const GlobalUI::Configuration& written = loaded.configuration();
         writeInitFile(GlobalUI::programFolder() / "Init.xml",
-                      InitUpdate{next.idJudet, next.idSpital, next.myExport, next.myBackup});
-
-        GlobalUI::Configuration::Folders folders = s.config().folders();
-        folders.myExport = std::move(next.myExport);
-        folders.myBackup = std::move(next.myBackup);
-        s.setConfiguration(GlobalUI::Configuration({next.idJudet, std::move(next.denJudet), next.idSpital,
-                                                    std::move(next.codSpital)},
-                                                   std::move(folders)),
-                           std::move(next.listaSpitale));
+                      InitUpdate{written.gIdJudet(), written.gIdSpital(), written.gMyExport(), written.gMyBackup()});
+        s.setConfiguration(std::move(loaded));
 
         showInfo("Operatia de configurare s-a efectuat cu succes.");
         accept();

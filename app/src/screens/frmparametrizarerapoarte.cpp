@@ -373,7 +373,7 @@ void frmParametrizareRapoarte::cmdLansareRaport_Click() {
 }
 
 void frmParametrizareRapoarte::launch(const Row& row) {
-    GlobalUI::Session& s = GlobalUI::session();
+    const GlobalUI::Session& s = GlobalUI::session();
     std::string locatie = row.locatie;
     std::replace(locatie.begin(), locatie.end(), '\\', '/');
     const std::filesystem::path folder = GlobalUI::programFolder();
@@ -390,18 +390,18 @@ void frmParametrizareRapoarte::launch(const Row& row) {
         return;
     }
 
-    s.gReport.reset();
-    if (!s.gReportApp) s.gReportApp = std::make_shared<reports::Application>();
-    std::shared_ptr<reports::Report> report = s.gReportApp->OpenReport(path, 1);
+    report_.reset();
+    if (!reportApp_) reportApp_ = std::make_unique<reports::Application>();
+    std::shared_ptr<reports::Report> report = reportApp_->OpenReport(path, 1);
     reports::DatabaseTable& table = report->Database().Tables(1);
     if (!s.config().gMyFiserAcces().empty())
         table.setWorkgroupFile(s.config().gMyPath() + "/" + s.config().gMyFiserAcces());
-    table.SetLogOnInfo(s.config().gMyFiserDSN(), s.config().reportDataSource(),
-                       s.account().gUser, s.account().gPassword);
+    table.SetLogOnInfo(s.config().gMyFiserDSN(), s.config().reportDataSource(), s.account().gUser,
+                       s.account().gPassword);
     report->AlwaysRefreshData(true);
     passParameters(*report);
     report->setProgressCheck([this] { return keepGoing(); });
-    s.gReport = report;
+    report_ = report;
 
     // While the queries run the screen says so and offers "Renunta"; nothing else of it
     // can be used until they end.
@@ -433,11 +433,11 @@ void frmParametrizareRapoarte::launch(const Row& row) {
     try {
         showViewer(row);
     } catch (const com::Error& e) {
-        s.gReport.reset();
+        report_.reset();
         if (e.number() == reports::errc::Cancelled && stopAsked_) return;  // the user's own choice
         throw;
     } catch (...) {
-        s.gReport.reset();
+        report_.reset();
         throw;
     }
 }
@@ -495,7 +495,7 @@ void frmParametrizareRapoarte::passParameters(reports::Report& report) const {
 void frmParametrizareRapoarte::showViewer(const Row& row) {
     auto viewer = std::make_unique<frmAfisareRapoarte>();
     viewer->setWindowTitle(QString::fromLatin1(frmAfisareRapoarte::kCaption) + QString::fromStdString(row.den));
-    viewer->ViewReport(GlobalUI::session().gReport);
+    viewer->ViewReport(report_);
 
     frmAfisareRapoarte* shown = viewer.get();
     if (ScreenHost* host = ScreenHost::of(this)) {

@@ -5,6 +5,7 @@
 // it in the viewer window.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace reports {
+class Application;
 class Report;
-}
+}  // namespace reports
 
 namespace velmora {
 
@@ -48,6 +50,9 @@ public:
     QLabel* working() const { return working_; }
     QPushButton* cmdRenunta() const { return cmdRenunta_; }
     bool running() const { return running_; }
+    // The report launched last, which the viewer shows; none before a launch and after one
+    // that failed.
+    const std::shared_ptr<reports::Report>& report() const { return report_; }
 
     // The node of that key (":" & IdRaport), or nullptr; a node's image (1 root, 2 folder,
     // 3 report) and key.
@@ -111,6 +116,9 @@ private:
     QStringList added_;
     std::vector<ParametruRaport> parameters_;  // the chosen report's, each with its controls in place
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
+    // The report runtime, made at the first launch, and the report it opened last.
+    std::unique_ptr<reports::Application> reportApp_;
+    std::shared_ptr<reports::Report> report_;
 };
 
 }  // namespace velmora

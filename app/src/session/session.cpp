@@ -24,10 +24,31 @@ Session& session() {
     return state;
 }
 
-void Session::setConfiguration(Configuration next, std::string listaSpitale) {
-    config_ = std::move(next);
-    lists_.spitale_ = std::move(listaSpitale);
+std::string Session::hospitalsOf(int32_t idJudet) const {
+    // No county (-1) has hospitals, and without a connection there is no database to read.
+    return hospitals_ && idJudet != -1 ? hospitals_(idJudet) : std::string();
+}
+
+LoadedConfiguration Session::load(Configuration next) const {
+    std::string hospitals = hospitalsOf(next.gIdJudet());
+    return LoadedConfiguration(std::move(next), std::move(hospitals));
+}
+
+void Session::setConfiguration(LoadedConfiguration next) {
+    lists_.spitale_ = std::move(next.listaSpitale_);
+    if (next.config_ == config_) return;
+    config_ = std::move(next.config_);
     emit sessionEvents().configurationChanged();
+}
+
+void Session::logIn(std::string user, std::string password) {
+    account_.gUser = std::move(user);
+    account_.gPassword = std::move(password);
+}
+
+void Session::setConnection(com::ComPtr<Velmora_Business::_Conection> conection, HospitalReader hospitals) {
+    account_.gConection = std::move(conection);
+    hospitals_ = std::move(hospitals);
 }
 
 SessionEvents& sessionEvents() {

@@ -1,11 +1,14 @@
 #pragma once
 // The program's session state, alive from start-up to the end of the process, and the
-// program's folder. Every screen reads it; start-up, the login and the configuration
-// screen write it. It is three parts: the configuration (county, hospital, folders), the
-// account (user, password, connection) and the lookup lists, so that no screen can leave
-// a county without its hospital list.
+// program's folder. Every screen reads it; start-up, the login, the configuration screen
+// and the list cache write it. It is three parts: the configuration (county, hospital,
+// folders), the account (user, password, connection) and the lookup lists. The session
+// loads the county's hospital list itself whenever the configuration is set, so that no
+// screen can leave a county without its hospital list; the account is set by the login and
+// the start-up only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,10 +16,9 @@
 
 #include "typelib/business/Conection.h"
 
-namespace reports {
-class Application;
-class Report;
-}  // namespace reports
+namespace velmora {
+class frmLogin;
+}
 
 namespace GlobalUI {
 
@@ -29,6 +31,7 @@ public:
         std::string denJudet;
         int32_t idSpital = 0;
         std::string codSpital;
+        bool operator==(const Place&) const = default;
     };
     struct Folders {
         std::string myPath;
@@ -37,10 +40,12 @@ public:
         std::string myFiserDSN;
         std::string myExport;
         std::string myBackup;
+        bool operator==(const Folders&) const = default;
     };
 
     Configuration() = default;
     Configuration(Place place, Folders folders) : place_(std::move(place)), folders_(std::move(folders)) {}
+    friend bool operator==(const Configuration&, const Configuration&) = default;
 
     const Place& place() const { return place_; }
     const Folders& folders() const { return folders_; }
@@ -71,7 +76,8 @@ private:
     Folders folders_;
 };
 
-// Who is logged in and the connection opened with that account.
+// Who is logged in and the connection opened with that account. Screens read it through
+// Session::account(), which gives it only to read.
 struct Account {
     std::string gUser;
     std::string gPassword;
@@ -79,7 +85,7 @@ struct Account {
 };
 
 // The combo lists ("id&text|" rows) loaded once per run. The hospitals are those of the
-// configured county: they change with the configuration only.
+// configured county, loaded by the session: no caller can set them.
 class LookupLists {
 public:
     const std::string& gListaJudete() const { return judete_; }
@@ -99,26 +105,61 @@ private:
     std::string perioade_;
 };
 
+// A configuration with the hospital list of its county as the database holds it now. Only
+// Session::load makes one, so that no caller pairs a county with a list of its own.
+class LoadedConfiguration {
+public:
+    const Configuration& configuration() const { return config_; }
+
+private:
+    friend class Session;
+    LoadedConfiguration(Configuration config, std::string listaSpitale)
+        : config_(std::move(config)), listaSpitale_(std::move(listaSpitale)) {}
+    Configuration config_;
+    std::string listaSpitale_;
+};
+
 class Session {
 public:
-    const Configuration& config() const { return config_; }
-    // The one way the configuration changes: together with the hospital list of its county,
-    // then the windows that show it are told (SessionEvents::configurationChanged).
-    void setConfiguration(Configuration next, std::string listaSpitale);
+    Session() = default;
+    Session(const Session&) = delete;
 
-    Account& account() { return account_; }
+    const Configuration& config() const { return config_; }
+    // Reads the hospital list of the configuration's county (raises on a database error).
+    // While no connection is open there is no database to read: no county has hospitals.
+    LoadedConfiguration load(Configuration next) const;
+    // The one way the county, hospital and folders change: together with the hospital list
+    // that load() read for the county. The windows that show the configuration are told
+    // (SessionEvents::configurationChanged) once when it differs from the one held; setting
+    // the same configuration again only reloads the list (another workstation may have
+    // added a hospital).
+    void setConfiguration(LoadedConfiguration next);
+    // load() then setConfiguration(): a failed load changes nothing.
+    void setConfiguration(Configuration next) { setConfiguration(load(std::move(next))); }
+
     const Account& account() const { return account_; }
 
     LookupLists& lists() { return lists_; }
     const LookupLists& lists() const { return lists_; }
 
-    // The report runtime, created on first launch, and the report opened last.
-    std::shared_ptr<reports::Application> gReportApp;
-    std::shared_ptr<reports::Report> gReport;
-
 private:
+    // The login names the account; the start-up opens and releases its connection, and starts
+    // the session afresh.
+    friend class velmora::frmLogin;
+    friend void OpenSession();
+    friend void ReleaseCacheAndConnection();
+    friend void resetSession();
+    Session& operator=(Session&&) = default;
+    // Reads a county's hospital list ("id&text|" rows) from the connected database.
+    using HospitalReader = std::function<std::string(int32_t idJudet)>;
+    void logIn(std::string user, std::string password);
+    // The connection comes with the reader of the hospital lists of its database.
+    void setConnection(com::ComPtr<Velmora_Business::_Conection> conection, HospitalReader hospitals);
+    std::string hospitalsOf(int32_t idJudet) const;
+
     Configuration config_;
     Account account_;
+    HospitalReader hospitals_;
     LookupLists lists_;
 };
 

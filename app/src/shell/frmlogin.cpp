@@ -103,9 +103,7 @@ void frmLogin::accepta() {
         showInfo("Date incomplete cu privire la rularea aplicatiei.");
         continua_ = false;
     } else {
-        GlobalUI::Session& s = GlobalUI::session();
-        s.account().gUser = user;
-        s.account().gPassword = password;
+        GlobalUI::session().logIn(user, password);
         continua_ = true;
     }
     done(continua_ ? QDialog::Accepted : QDialog::Rejected);

@@ -50,7 +50,7 @@ bool loadConfigured(Session& s) {
             place.idSpital = -1;
         }
     }
-    s.setConfiguration(Configuration(std::move(place), s.config().folders()), s.lists().gListaSpitale());
+    s.setConfiguration(Configuration(std::move(place), s.config().folders()));
     return known;
 }
 
@@ -63,11 +63,11 @@ QPointer<velmora::frmMain>& gfrmMain() {
 
 void ReleaseCacheAndConnection() {
     gCache().reset();
-    Account& account = session().account();
-    if (!account.gConection) return;
+    Session& s = session();
+    if (!s.account().gConection) return;
     // Disconnect ignores its own errors and answers False; an error of the call itself is reported.
-    Trapped("GlobalUI", "Disconnect", [&account] { account.gConection->Disconnect(); });
-    account.gConection.reset();
+    Trapped("GlobalUI", "Disconnect", [&s] { s.account().gConection->Disconnect(); });
+    s.setConnection({}, {});
 }
 
 void resetSession() {
@@ -84,7 +84,7 @@ void ReadInit() {
     Configuration::Folders folders{values.MyPath,     values.MyDataBase, values.MyFiserAcces,
                                    values.MyFiserDSN, values.MyExport,   values.MyBackup};
     // The names of the county and hospital, and their list, come from the database once connected.
-    s.setConfiguration(Configuration({values.MyJudet, {}, values.MySpital, {}}, std::move(folders)), {});
+    s.setConfiguration(Configuration({values.MyJudet, {}, values.MySpital, {}}, std::move(folders)));
 }
 
 void OpenSession() {
@@ -93,8 +93,8 @@ void OpenSession() {
     const Configuration& config = s.config();
     removeCrashLeftovers(config);
 
-    Account& account = s.account();
-    account.gConection = velmora::newObject<Velmora_Business::_Conection>();
+    s.setConnection(velmora::newObject<Velmora_Business::_Conection>(), velmora::hospitalList);
+    const Account& account = s.account();
     account.gConection->Connect(config.dataSource(), config.gMyPath() + "/" + config.gMyFiserAcces(), account.gUser,
                                 account.gPassword, config.gMyPath(), 2);
 
