@@ -114,7 +114,8 @@ void QueryAndFormat(benchmark::State& state) {
             for (int c = 0; c < 6; ++c)
                 chars += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)));
             for (int c = 6; c < 23; ++c)
-                chars += locale.toString(sqlite3_column_int64(raw, c) / 10000.0, 'f', 2).size();
+                chars += static_cast<size_t>(
+                    locale.toString(static_cast<double>(sqlite3_column_int64(raw, c)) / 10000.0, 'f', 2).size());
         }
         sqlite3_finalize(raw);
         benchmark::DoNotOptimize(chars);

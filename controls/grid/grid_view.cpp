@@ -171,10 +171,10 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         const int captions = captionsHeight();
         const QRect top(rect.left(), rect.top(), rect.width(), captions);
         const QRect bottom(rect.left(), rect.top() + captions, rect.width(), rect.height() - captions);
-        const bool data = col < table_.cols();
-        const QString total = data ? table_.text(1, col) : QString();
-        paintCell(*painter, top, data ? table_.column(col).caption : QString(), Qt::AlignCenter);
-        paintCell(*painter, bottom, total, data ? alignmentOf(table_.column(col).alignment) : Qt::AlignCenter);
+        const bool tableColumn = col < table_.cols();
+        const QString total = tableColumn ? table_.text(1, col) : QString();
+        paintCell(*painter, top, tableColumn ? table_.column(col).caption : QString(), Qt::AlignCenter);
+        paintCell(*painter, bottom, total, tableColumn ? alignmentOf(table_.column(col).alignment) : Qt::AlignCenter);
         if (shownTotals_.size() <= static_cast<size_t>(logicalIndex))
             shownTotals_.resize(static_cast<size_t>(logicalIndex) + 1);
         shownTotals_[static_cast<size_t>(logicalIndex)] = total;

@@ -342,9 +342,9 @@ TEST_F(Compaction, AFailedCopyRemovesItsTemporaryFileAndJournal) {
     const fs::path target = folder / "Copy.mdb";
     { std::ofstream(target) << "earlier"; }
     for (const auto failing : {ado::CopyStep::Copied, ado::CopyStep::Flushed}) {
-        ado::setCopyStepHook([failing](ado::CopyStep step, const fs::path& temp) {
+        ado::setCopyStepHook([failing](ado::CopyStep step, const fs::path& temporary) {
             // The engine's journal is there when a copy dies mid-way.
-            { std::ofstream(temp.string() + "-journal") << "journal"; }
+            { std::ofstream(temporary.string() + "-journal") << "journal"; }
             if (step == failing) throw com::Error(5, "test", "injected");
         });
         EXPECT_THROW(ado::copyDatabase(dataFile, target), com::Error);

@@ -124,7 +124,7 @@ TEST_F(HospitalFolder, RefusesBeforeMakingAnything) {
 
 TEST_F(HospitalFolder, AFailureAtAnyStepLeavesTheFolderAsItWas) {
     using Step = mkdata::FolderStep;
-    for (const Step failing : {Step::Folder, Step::Subfolders, Step::Workgroup, Step::Hospital, Step::Database}) {
+    for (const Step failing : {Step::Folder, Step::Subfolders, Step::Workgroup, Step::Hospital, Step::DatabaseFile}) {
         const auto failAt = [failing](Step step) {
             if (step == failing) throw std::runtime_error("stop");
         };

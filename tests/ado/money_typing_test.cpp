@@ -168,7 +168,7 @@ TEST_F(MoneyTyping, EveryFunctionOverMoneyIsTypedRightOrRefused) {
         char* end = nullptr;
         const double e = std::strtod(expected.c_str(), &end);
         if (end == expected.c_str()) return false;
-        const double d = v.type() == com::VarType::Currency ? v.toCurrency().units() / 10000.0 : v.toDouble();
+        const double d = v.type() == com::VarType::Currency ? v.toCurrency().toDouble() : v.toDouble();
         return std::fabs(d - e) <= 1e-9 * std::max(1.0, std::fabs(e));
     };
     sqlite3_stmt* list = nullptr;

@@ -244,7 +244,7 @@ TEST_P(CostSheetFocus, ATabClickedShowsItsPageAndAFigureTypedThenIsSavedInItsCol
     test::click(form->cmdButton(0));
     ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
     const std::vector<int64_t> categories{0, 0, 300, 0, 500, 600};
-    for (int k = 1; k <= 6; ++k)
+    for (std::size_t k = 1; k <= categories.size(); ++k)
         EXPECT_EQ(storedUnits("c02_" + std::to_string(k)), categories[k - 1] * com::Currency::Scale) << k;
     EXPECT_EQ(storedUnits(materiale->tag()), 22 * com::Currency::Scale) << materiale->tag();
     // The next key after a save is not the period's: the focus is on "Cauta...".
@@ -515,6 +515,6 @@ TEST_P(CostSheetFocus, ClosingWithUnsavedChangesAsksAndNuKeepsTheSheetAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, CostSheetFocus, ::testing::Values(kSpital, kSectie),
-                         [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.module); });
+                         [](const ::testing::TestParamInfo<FormCase>& instance) { return std::string(instance.param.module); });
 
 }  // namespace

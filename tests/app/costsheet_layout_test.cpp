@@ -92,7 +92,7 @@ TEST(CostSheetLayout, WindowFrameTabsAndButtons) {
     EXPECT_EQ(f.layout.picButton->geometry(), QRect(0, 444, 789, 39));
     const std::array<QRect, 6> places{QRect(20, 6, 55, 25),  QRect(88, 6, 55, 25),  QRect(220, 6, 53, 25),
                                       QRect(328, 6, 51, 25), QRect(440, 6, 55, 25), QRect(706, 6, 51, 25)};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.layout.cmdButton[i]->geometry(), places[i]) << i;
+    for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(f.layout.cmdButton[i]->geometry(), places[i]) << i;
     EXPECT_EQ(f.layout.cmdButton[5]->text(), "Iesire");
     EXPECT_EQ(f.layout.cmdButton[5]->toolTip(), "Inchide macheta curenta.");
 }
@@ -211,7 +211,8 @@ TEST(CostSheetLayout, TabOrderRunsHeaderFieldsButtons) {
         w = w->nextInFocusChain();
     }
     EXPECT_EQ(chain, expected);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.layout.cmdButton[i]->nextInFocusChain(), f.layout.cmdButton[i + 1]) << i;
+    for (std::size_t i = 0; i + 1 < f.layout.cmdButton.size(); ++i)
+        EXPECT_EQ(f.layout.cmdButton[i]->nextInFocusChain(), f.layout.cmdButton[i + 1]) << i;
 }
 
 TEST(CostSheetLayout, HospitalAndWardDifferences) {

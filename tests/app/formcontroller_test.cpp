@@ -70,7 +70,7 @@ struct EditForm {
     // Which buttons are enabled, as a mask with bit 2^(index+1).
     int enabledMask() const {
         int mask = 0;
-        for (int i = 0; i < velmora::kButtonCount; ++i)
+        for (std::size_t i = 0; i < bar.cmdButton.size(); ++i)
             if (bar.cmdButton[i]->isEnabled()) mask |= 1 << (i + 1);
         return mask;
     }
@@ -87,7 +87,7 @@ TEST(FormController, ButtonBarTextsAndAllSixShownOnActivate) {
         "Elimina definitiv un obiect din baza de date.",
         "Inchide macheta curenta.",
     };
-    for (int i = 0; i < velmora::kButtonCount; ++i) {
+    for (std::size_t i = 0; i < edit.bar.cmdButton.size(); ++i) {
         EXPECT_EQ(edit.bar.cmdButton[i]->text().toStdString(), captions[i]);
         EXPECT_EQ(edit.bar.cmdButton[i]->objectName().toStdString(), "cmdButton_" + std::to_string(i));
         EXPECT_EQ(edit.bar.cmdButton[i]->toolTip().toStdString(), toolTips[i]);

@@ -70,7 +70,7 @@ TEST_P(TwoWorkstations, TheSecondSaveOfOneSheetIsRefusedKeepsItsFigureAndTheFirs
     const std::string other = testserver::makeProgramLogin(*server_, "other", test::kPassword);
     // Each workstation a program folder of its own, configured as this one.
     test::TempFolder programs[2];
-    for (const auto& program : programs) test::writeText(program / "Init.xml", test::initText(values));
+    for (const auto& folder : programs) test::writeText(folder / "Init.xml", test::initText(values));
 
     Workstation first(programs[0].path(), user_, idCost, "ctlc22", "55");
     Workstation second(programs[1].path(), other, idCost, "ctlc22", "66");

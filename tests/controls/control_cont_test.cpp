@@ -474,8 +474,8 @@ TEST_F(ControlContTest, EveryMemberAnswersToItsContractedDispatchId) {
             EXPECT_NO_THROW(get(*object, dispid)) << name;
         }
     }
-    const com::Registry registry(com::Registry::defaultPath(), true);
-    EXPECT_EQ(registry.byProgId("quillon.controlcont")->clsid, control_cont::ClassId);
+    const com::Registry installed(com::Registry::defaultPath(), true);
+    EXPECT_EQ(installed.byProgId("quillon.controlcont")->clsid, control_cont::ClassId);
     EXPECT_TRUE(object.query<IControlCont>());
 
     // By name, as a late-bound host writes it.

@@ -44,9 +44,9 @@ QString aboutBoxShownBy(const std::function<void()>& show) {
 }
 
 TEST_F(LateBoundTest, RegistryNamesBothControls) {
-    const com::Registry registry(com::Registry::defaultPath(), true);
-    ASSERT_TRUE(registry.byProgId("Quillon.ControlPersonal"));
-    EXPECT_EQ(registry.byProgId("quillon.mycombo")->clsid, my_combo::ClassId);
+    const com::Registry installed(com::Registry::defaultPath(), true);
+    ASSERT_TRUE(installed.byProgId("Quillon.ControlPersonal"));
+    EXPECT_EQ(installed.byProgId("quillon.mycombo")->clsid, my_combo::ClassId);
 }
 
 TEST_F(LateBoundTest, ControlPersonalDrivenByIdAndByName) {

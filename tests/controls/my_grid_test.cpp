@@ -685,8 +685,8 @@ TEST_F(MyGridTest, EveryMemberAnswersToItsContractedDispatchId) {
         EXPECT_FALSE(grid->GetIDOfName(name)) << name;
     EXPECT_EQ(test::errorOf([&] { read(-552); }).number(), com::errc::NoSuchMember);
 
-    const com::Registry registry(com::Registry::defaultPath(), true);
-    EXPECT_EQ(registry.byProgId("Quillon.MyGrid")->clsid, my_grid::ClassId);
+    const com::Registry installed(com::Registry::defaultPath(), true);
+    EXPECT_EQ(installed.byProgId("Quillon.MyGrid")->clsid, my_grid::ClassId);
     EXPECT_TRUE(grid.query<IMyGrid>());
     com::putProperty(*grid, "titlu", "Sectii");
     EXPECT_EQ(com::getProperty(*grid, "Titlu"), com::Variant("Sectii"));

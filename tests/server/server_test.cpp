@@ -116,12 +116,12 @@ TEST(TestDatabase, IsDroppedWithItsRolesWhileConnectionsAreOpen) {
 }
 
 TEST(TestDatabase, EachOneIsDistinctWhenMadeAtOnce) {
-    constexpr int count = 4;
+    constexpr std::size_t count = 4;
     std::vector<std::string> names(count);
     std::vector<std::string> failures(count);
     {
         std::vector<std::jthread> threads;
-        for (int i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             threads.emplace_back([&, i] {
                 try {
                     const testserver::Database db = testserver::makeDatabase();
@@ -136,7 +136,7 @@ TEST(TestDatabase, EachOneIsDistinctWhenMadeAtOnce) {
             });
     }
     for (const auto& f : failures) EXPECT_EQ(f, "");
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), static_cast<size_t>(count));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), count);
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ NewHospital makeDataFolder(const DataFolderRequest& r, const std::function<std::
     toMake(r.databaseName);
     top.placeNewFile(r.databaseName, database, fileMode, r.group);
     madeHere(r.databaseName, false);
-    step(FolderStep::Database);
+    step(FolderStep::DatabaseFile);
     // Last, the folder itself: the group reaches nothing before it is whole.
     if (isNew) {
         top.setGroupAndMode(r.group, r.group ? GroupFolderMode : OwnFolderMode);

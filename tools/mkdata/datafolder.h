@@ -36,7 +36,7 @@ struct NewHospital {
 };
 
 // The steps of makeDataFolder, for tests that make one of them fail.
-enum class FolderStep { Folder, Subfolders, Workgroup, Hospital, Database };
+enum class FolderStep { Folder, Subfolders, Workgroup, Hospital, DatabaseFile };
 
 // Checks what can be checked before anything is made (the values can be used, the county
 // exists, the accounts are named once each, the folder holds neither file and no link where

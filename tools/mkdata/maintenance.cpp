@@ -90,7 +90,7 @@ std::string periodsOfYear(int year, int lastId) {
     static constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     std::string sql;
     for (int month = 1; month <= 12; ++month) {
-        const int last = Days[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+        const int last = Days[static_cast<size_t>(month - 1)] + (month == 2 && leapYear(year) ? 1 : 0);
         const std::string prefix = std::to_string(year) + "-" + twoDigits(month) + "-";
         sql += "INSERT INTO Nom_Perioade (IdPerioada, DenPerioada, DataStart, DataEnd) VALUES (" +
                std::to_string(lastId + month) + ", '" + periodName(month, year) + "', '" +

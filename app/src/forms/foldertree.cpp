@@ -20,10 +20,10 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     // to a neighbour, which the user did not choose. Connected before the view's own
     // selection handling, so that the move it then makes is known for the program's.
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex& parent, int first, int last) {
+            [this](const QModelIndex& removedFrom, int first, int last) {
                 updating_ = true;
                 for (QModelIndex at = chosenRow_; at.isValid(); at = at.parent())
-                    if (at.parent() == parent && at.row() >= first && at.row() <= last) chosenGoes_ = true;
+                    if (at.parent() == removedFrom && at.row() >= first && at.row() <= last) chosenGoes_ = true;
             });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         updating_ = false;

@@ -37,9 +37,9 @@ ButtonBar createButtonBar(QWidget* parent, bool adaugaDialog) {
     bar.picButton = new QWidget(parent);
     bar.picButton->setObjectName(QStringLiteral("picButton"));
     auto* layout = new QHBoxLayout(bar.picButton);
-    for (int index = 0; index < kButtonCount; ++index) {
+    for (std::size_t index = 0; index < kButtonTexts.size(); ++index) {
         QString caption = QString::fromLatin1(kButtonTexts[index].caption);
-        if (adaugaDialog && index == static_cast<int>(Buton::Adauga)) caption += QStringLiteral("...");
+        if (adaugaDialog && index == static_cast<std::size_t>(Buton::Adauga)) caption += QStringLiteral("...");
         auto* button = new QPushButton(caption, bar.picButton);
         button->setObjectName(QStringLiteral("cmdButton_%1").arg(index));
         button->setToolTip(QString::fromLatin1(kButtonTexts[index].toolTip));

@@ -104,7 +104,7 @@ struct frmSelect::KindInfo {
     const char* caption;  // appended to "Selectie"
     const char* listName;
     std::array<const char*, 3> columns;
-    int columnCount;
+    std::size_t columnCount;
     int secondColumnWidth;         // 0: the second column is the last and stretches
     std::array<Combo, 3> combos;   // in the order shown; unused ones have no name
     EditedObject (*newObject)();   // a new object of the class whose LoadList searches
@@ -224,7 +224,7 @@ frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
         list->setUniformRowHeights(true);
         list->setAllColumnsShowFocus(true);
         QStringList headers;
-        for (int c = 0; c < kind.columnCount; ++c) headers << QString::fromLatin1(kind.columns[c]);
+        for (std::size_t c = 0; c < kind.columnCount; ++c) headers << QString::fromLatin1(kind.columns[c]);
         list->setHeaderLabels(headers);
         list->header()->setStretchLastSection(true);
         list->setColumnWidth(0, 110);

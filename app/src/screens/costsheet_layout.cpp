@@ -357,7 +357,7 @@ CostSheetLayout buildCostSheetLayout(QWidget* form, SheetKind kind, const Button
     const std::array<QString, 3> titles1{QStringLiteral("Cheltuieli de personal"),
                                          QStringLiteral("Cheltuieli materiale"),
                                          QStringLiteral("Cheltuieli de capital")};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < pages1.size(); ++i) {
         pages1[i] = new TwipsPage(ssTab1);
         ssTab1->addTab(pages1[i], titles1[i]);
     }
@@ -373,7 +373,7 @@ CostSheetLayout buildCostSheetLayout(QWidget* form, SheetKind kind, const Button
                                          QStringLiteral("Salarii pers. auxiliar sanitar"),
                                          QStringLiteral("Salarii TESA"),
                                          QStringLiteral("Salarii muncitori")};
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < pages2.size(); ++i) {
         pages2[i] = new TwipsPage(ssTab2);
         ssTab2->addTab(pages2[i], titles2[i]);
     }
@@ -383,7 +383,7 @@ CostSheetLayout buildCostSheetLayout(QWidget* form, SheetKind kind, const Button
         TwipsPage* page = nullptr;
         switch (spec.page) {
         case FieldPage::Personal: page = pages1[0]; break;
-        case FieldPage::Category: page = pages2[spec.category - 1]; break;
+        case FieldPage::Category: page = pages2.at(static_cast<std::size_t>(spec.category - 1)); break;
         case FieldPage::Materiale: page = pages1[1]; break;
         case FieldPage::Capital: page = pages1[2]; break;
         }

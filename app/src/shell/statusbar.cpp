@@ -70,7 +70,7 @@ namespace {
 
 // Design widths in twips.
 constexpr std::array<int, StatusPanels::kPanelCount> kWidthsTwips{1235, 1235, 2999, 2540, 6262, 3441};
-constexpr int kJudetSpitalPanel = 4;  // index of panel 5
+constexpr std::size_t kJudetSpitalPanel = 4;  // index of panel 5
 
 QChar systemDateSeparator() {
     const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -84,7 +84,7 @@ QChar systemDateSeparator() {
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent), lockKeys_(platformLockKeyReader()) {
     setObjectName(QStringLiteral("sBar"));
     setSizeGripEnabled(false);
-    for (int i = 0; i < kPanelCount; ++i) {
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
         auto* label = new StatusPanel(quillon::twips(kWidthsTwips[i]), i == kJudetSpitalPanel, this);
         label->setObjectName(QStringLiteral("panel%1").arg(i + 1));
         // No panel stretches: a stretching one would give way first, eliding the county
@@ -104,11 +104,14 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent), lockKeys_(plat
     tick();
 }
 
-QString StatusPanels::panelText(int panel) const { return panels_.at(panel - 1)->fullText(); }
+// Panels are numbered from 1; a number out of range throws std::out_of_range.
+QString StatusPanels::panelText(int panel) const { return panels_.at(static_cast<std::size_t>(panel - 1))->fullText(); }
 
-void StatusPanels::setPanelText(int panel, const QString& text) { panels_.at(panel - 1)->setFullText(text); }
+void StatusPanels::setPanelText(int panel, const QString& text) {
+    panels_.at(static_cast<std::size_t>(panel - 1))->setFullText(text);
+}
 
-QWidget* StatusPanels::panel(int panel) const { return panels_.at(panel - 1); }
+QWidget* StatusPanels::panel(int panel) const { return panels_.at(static_cast<std::size_t>(panel - 1)); }
 
 void StatusPanels::setLockKeyReader(LockKeyReader reader) {
     lockKeys_ = std::move(reader);

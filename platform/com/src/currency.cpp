@@ -34,7 +34,8 @@ Currency Currency::parse(std::string_view text, std::string_view decimalSeparato
 
 std::string Currency::toString(std::string_view decimalSeparator) const {
     const bool negative = units_ < 0;
-    const unsigned __int128 magnitude = negative ? -static_cast<__int128>(units_) : units_;
+    const __int128 wide = units_;  // wide enough to negate the smallest amount
+    const auto magnitude = static_cast<unsigned __int128>(negative ? -wide : wide);
     const auto whole = static_cast<uint64_t>(magnitude / Scale);
     auto fraction = static_cast<unsigned>(magnitude % Scale);
     std::string s = negative ? "-" : "";

@@ -15,7 +15,7 @@ long daysFromCivil(long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<long>(doe) - 719468;
 }
@@ -53,7 +53,9 @@ std::optional<Date> Date::tryFromParts(const DateParts& p) {
         p.day > daysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
         p.second < 0 || p.second > 59)
         return std::nullopt;
-    const double days = static_cast<double>(daysFromCivil(p.year, p.month, p.day) + epochOffset);
+    // Month and day were checked in range above.
+    const double days = static_cast<double>(
+        daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + epochOffset);
     const double time = (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
     // Before the epoch the time of day counts away from zero, as Automation dates do.
     return Date(days >= 0 ? days + time : days - time);

@@ -21,14 +21,14 @@ bool consume(std::string_view& s, std::string_view prefix) {
     return true;
 }
 
-std::optional<DecimalText> readRadix(std::string_view s, bool negative, int radix) {
+std::optional<DecimalText> readRadix(std::string_view s, bool negative, uint64_t radix) {
     if (s.empty()) return std::nullopt;
     uint64_t value = 0;
     for (char c : s) {
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (radix == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (radix == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        uint64_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<uint64_t>(c - '0');
+        else if (radix == 16 && c >= 'a' && c <= 'f') digit = static_cast<uint64_t>(c - 'a' + 10);
+        else if (radix == 16 && c >= 'A' && c <= 'F') digit = static_cast<uint64_t>(c - 'A' + 10);
         else return std::nullopt;
         if (digit >= radix) return std::nullopt;
         if (value > (std::numeric_limits<uint64_t>::max() - digit) / radix) return std::nullopt;

@@ -18,9 +18,9 @@ namespace {
 class ClassFactory final : public Object<IClassFactory> {
 public:
     explicit ClassFactory(ComPtr<IUnknown> (*create)()) : create_(create) {}
-    void* CreateInstance(const Guid& iid) override {
+    void* CreateInstance(const Guid& wanted) override {
         const ComPtr<IUnknown> object = create_();
-        return object ? object->QueryInterface(iid) : nullptr;
+        return object ? object->QueryInterface(wanted) : nullptr;
     }
 
 private:

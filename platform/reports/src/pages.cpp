@@ -254,8 +254,9 @@ const Band& Pages::band(uint16_t id) const {
     case ReportFooter: return d.reportFooter;
     case PageFooter: return d.pageFooter;
     default: {
-        const Group& g = d.groups[(id - FirstGroupBand) / 2];
-        return (id - FirstGroupBand) % 2 == 0 ? g.header : g.footer;
+        const auto level = static_cast<size_t>(id - FirstGroupBand);  // past the fixed bands here
+        const Group& g = d.groups[level / 2];
+        return level % 2 == 0 ? g.header : g.footer;
     }
     }
 }
