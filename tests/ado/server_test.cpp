@@ -209,8 +209,9 @@ TEST_F(ServerDatabase, AReadConnectionRunsOneQueryAndOnlyTheFunctionsAReportMayC
 }
 
 // What a read connection runs is told by the statement's verb, after a WITH clause too, as on
-// a data file: a write behind a WITH is the layer's refusal before the server sees it.
-TEST_F(ServerDatabase, AReadConnectionTellsAQueryByItsVerbAfterAWithClause) {
+// a data file: a write behind a WITH is the layer's refusal before the server sees it, and a
+// WITH table with a list of its columns is read as on a data file.
+TEST_F(ServerDatabase, AReadConnectionReadsAWithClauseAsOnADataFile) {
     auto c = open(ado::ConnectMode::Read);
     for (const char* sql : {"WITH x AS (SELECT 1 AS n) DELETE FROM Nom_Judete",
                             "WITH x AS (SELECT 1 AS n) UPDATE Nom_Judete SET DenJudet = 'x'",
@@ -226,6 +227,17 @@ TEST_F(ServerDatabase, AReadConnectionTellsAQueryByItsVerbAfterAWithClause) {
     rs.Open("VALUES (3)", c);
     EXPECT_EQ(rs.field(0).toLong(), 3);
     rs.Close();
+    // A WITH table's list of columns is no call of a function; a call after it still is one.
+    rs.Open("WITH RECURSIVE d(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM d WHERE n < 3) SELECT Sum(n) AS N FROM d", c);
+    EXPECT_EQ(rs.field("N").toLong(), 6);
+    rs.Close();
+    rs.Open("SELECT (WITH e (m) AS (SELECT 4) SELECT m FROM e) AS M", c);
+    EXPECT_EQ(rs.field("M").toLong(), 4);
+    rs.Close();
+    const com::Error call =
+        test::errorOf([&] { rs.Open("WITH d(n) AS (SELECT 1) SELECT pg_sleep(0) AS A FROM d", c); });
+    EXPECT_EQ(call.number(), ado::errc::NotAllowed) << call.description();
+    EXPECT_NE(call.description().find("may not call pg_sleep"), std::string::npos) << call.description();
     EXPECT_EQ(count("SELECT count(*) FROM nom_judete"), "42");
 }
 

@@ -46,11 +46,23 @@ std::string quotedName(std::string_view name) {
     return out + "\"";
 }
 
+// The names of the statement's WITH tables, at any level: the list of columns after one is
+// no call's arguments.
+std::vector<char> withTableNames(const std::vector<Token>& tokens) {
+    std::vector<char> names(tokens.size(), 0);
+    const SqlText text(tokens);
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (isWord(tokens[i], "with"))
+            for (const auto& table : readWith(text, i, tokens.size()).tables) names[table.name] = 1;
+    return names;
+}
+
 void refuseUnsafe(const std::vector<Token>& tokens, std::string_view jetSql) {
     if (!isQuery(tokens))
         raise(errc::NotAllowed, "The statement was refused: the connection only reads (" + std::string(jetSql) + ").");
+    const std::vector<char> tables = withTableNames(tokens);
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Word || plays(tokens[i], Role::Syntax)) continue;
+        if (tokens[i].kind != TokenKind::Word || plays(tokens[i], Role::Syntax) || tables[i]) continue;
         const size_t next = skipSpace(tokens, i + 1);
         if (next < tokens.size() && tokens[next].text == "(" && !readerMayCall(tokens[i].text))
             raise(errc::NotAllowed, "The statement was refused: a report may not call " + tokens[i].text + " (" +

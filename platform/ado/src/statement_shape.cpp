@@ -27,23 +27,24 @@ size_t SqlText::next(size_t i, size_t to) const { return std::min(skipSpace(t, i
 
 size_t SqlText::step(size_t i) const { return isSymbol(t[i], "(") && match[i] < t.size() ? match[i] + 1 : i + 1; }
 
-size_t statementVerb(const std::vector<Token>& t, size_t from, size_t to) {
-    const size_t first = std::min(skipSpace(t, from), to);
-    if (first >= to || !isWord(t[first], "with")) return first;
-    // The tables' own statements stand in parentheses, deeper than the clause.
-    for (size_t k = first + 1; k < to; ++k)
-        if (t[k].depth == t[first].depth && plays(t[k], Role::Verb)) return k;
+size_t SqlText::verbAfter(size_t with, size_t to) const {
+    for (size_t k = with + 1; k < to; k = step(k)) {
+        if (t[k].depth < t[with].depth) return to;
+        if (plays(t[k], Role::Verb)) return k;
+    }
     return to;
 }
 
 bool isQuery(const std::vector<Token>& t) {
-    const size_t verb = statementVerb(t, 0, t.size());
+    const SqlText text(t);
+    size_t verb = text.next(0, t.size());
+    if (verb < t.size() && isWord(t[verb], "with")) verb = text.verbAfter(verb, t.size());
     return verb < t.size() && (isWord(t[verb], "select") || isWord(t[verb], "values"));
 }
 
 WithShape readWith(const SqlText& s, size_t with, size_t to) {
     const auto& t = s.t;
-    WithShape shape{{}, statementVerb(t, with, to)};
+    WithShape shape{{}, s.verbAfter(with, to)};
     const size_t verb = shape.verb;
     size_t k = s.next(with + 1, to);
     if (k < to && isWord(t[k], "recursive")) k = s.next(k + 1, to);

@@ -32,14 +32,14 @@ struct SqlText {
     size_t next(size_t i, size_t to) const;
     // The token after the one at `i` on its level: past the group when it opens one.
     size_t step(size_t i) const;
+    // The verb of the statement a WITH clause at `with` is for: the first SELECT, VALUES or
+    // writing verb on the clause's level (its tables' statements stand in parentheses);
+    // `to` when the level ends without one.
+    size_t verbAfter(size_t with, size_t to) const;
 };
 
 // A name without its [brackets] or "quotes".
 std::string unquoted(const std::string& name);
-
-// The verb of the statement in [from, to): its first word, or after a WITH clause the first
-// SELECT, VALUES or writing verb at the clause's level; `to` when there is none.
-size_t statementVerb(const std::vector<Token>& t, size_t from, size_t to);
 
 // Whether the statement is a read: a SELECT or VALUES, alone or after a WITH clause.
 bool isQuery(const std::vector<Token>& t);
