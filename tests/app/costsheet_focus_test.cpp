@@ -3,6 +3,8 @@
 // the header combos, and a decimal key typed in a figure.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -23,7 +25,6 @@
 #include <vector>
 
 #include "../support/paste.h"
-#include "../support/rawdb.h"
 #include "../support/wheel.h"
 #include "costsheet_support.h"
 #include "forms/hostedcontrol.h"
@@ -69,24 +70,27 @@ int64_t figureFor(Velmora_Business::SheetKind kind, const velmora::FieldSpec& sp
     return 5000 + static_cast<int64_t>(position) * 7;
 }
 
-class CostSheetFocus : public test::CostSheetSession, public ::testing::WithParamInterface<FormCase> {
+// Each form on each engine.
+class CostSheetFocus : public test::CostSheetSession,
+                       public ::testing::WithParamInterface<std::tuple<FormCase, Engine>> {
 protected:
     void SetUp() override {
         ScreenSession::SetUp();
-        openForm(GetParam().menu);
+        openForm(sheetCase().menu);
     }
+    static const FormCase& sheetCase() { return std::get<0>(GetParam()); }
 
     void chooseFreeKey() {
-        for (const auto& [combo, key] : GetParam().freeKey) pick(combo, key);
+        for (const auto& [combo, key] : sheetCase().freeKey) pick(combo, key);
     }
     void loadStoredSheet() {
-        idCost = rawdb::rawInt(database(), std::string("SELECT min(IdCost) FROM ") + GetParam().table);
+        idCost = storedInt(std::string("SELECT min(IdCost) FROM ") + sheetCase().table);
         ASSERT_GT(idCost, 0);
         form->ItemSelectat(static_cast<int32_t>(idCost), "");
         ASSERT_FALSE(dirty());
     }
     int64_t storedUnits(const std::string& column) const {
-        return stored(GetParam().table, column, "IdCost=" + std::to_string(sheetLong("IdCost")));
+        return stored(sheetCase().table, column, "IdCost=" + std::to_string(sheetLong("IdCost")));
     }
 
     // A click on the strip's tab, where the user sees it.
@@ -289,7 +293,7 @@ TEST_P(CostSheetFocus, TheKeyAfterTheLastFieldOfAChangedSheetReachesSalveazaAndT
 TEST_P(CostSheetFocus, TheWheelOverAHeaderComboChangesItOnlyWhileItHasTheFocus) {
     loadStoredSheet();
     HostedControl& period = field("cmbPerioada");
-    HostedControl& key = field(GetParam().keyCombo);
+    HostedControl& key = field(sheetCase().keyCombo);
     const int32_t periodBefore = period.get("Cheie").toLong();
     const int32_t keyBefore = key.get("Cheie").toLong();
     test::focus(field("ctlTCP").widget());
@@ -502,10 +506,10 @@ TEST_P(CostSheetFocus, ClosingWithUnsavedChangesAsksAndNuKeepsTheSheetAsItWas) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
     EXPECT_FALSE(screen);
-    EXPECT_EQ(stored(GetParam().table, "c22", "IdCost=" + std::to_string(idCost)), before);
+    EXPECT_EQ(stored(sheetCase().table, "c22", "IdCost=" + std::to_string(idCost)), before);
 
     // Nothing unsaved: no question.
-    openForm(GetParam().menu);
+    openForm(sheetCase().menu);
     screen = form;
     boxes.clear();
     qobject_cast<QMdiSubWindow*>(form->parentWidget())->close();
@@ -514,7 +518,11 @@ TEST_P(CostSheetFocus, ClosingWithUnsavedChangesAsksAndNuKeepsTheSheetAsItWas) {
     EXPECT_FALSE(screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, CostSheetFocus, ::testing::Values(kSpital, kSectie),
-                         [](const ::testing::TestParamInfo<FormCase>& instance) { return std::string(instance.param.module); });
+INSTANTIATE_TEST_SUITE_P(BothForms, CostSheetFocus,
+                         ::testing::Combine(::testing::Values(kSpital, kSectie), allEngines()),
+                         [](const ::testing::TestParamInfo<std::tuple<FormCase, Engine>>& instance) {
+                             return std::string(std::get<0>(instance.param).module) + "_" +
+                                    toString(std::get<1>(instance.param));
+                         });
 
 }  // namespace

@@ -24,10 +24,18 @@ inline std::string engineName(const testing::TestParamInfo<Engine>& info) { retu
 
 inline auto allEngines() { return testing::Values(Engine::SQLite, Engine::PostgreSQL); }
 
-// The running test's engine: its parameter, SQLite for a test that has none (a TEST_F on a
-// fixture that TEST_P tests share).
+// The running test's engine: its parameter (or the engine among the values of a tuple
+// parameter, testing::Combine(..., allEngines())), SQLite for a test that has none (a TEST_F
+// on a fixture that TEST_P tests share).
 inline Engine currentEngine() {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     const char* parameter = test ? test->value_param() : nullptr;
-    return parameter && std::string(parameter) == toString(Engine::PostgreSQL) ? Engine::PostgreSQL : Engine::SQLite;
+    if (!parameter) return Engine::SQLite;
+    const std::string printed(parameter);
+    const std::string server = toString(Engine::PostgreSQL);
+    const bool tuple = printed.starts_with("(") && printed.ends_with(")");
+    return printed == server || (tuple && (printed.find(", " + server + ",") != std::string::npos ||
+                                           printed.ends_with(", " + server + ")")))
+               ? Engine::PostgreSQL
+               : Engine::SQLite;
 }
