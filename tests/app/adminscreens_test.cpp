@@ -408,7 +408,10 @@ protected:
     }
 };
 
-TEST_F(ExportScreen, ExportsThatPeriodOnlyIntoTheChosenFolder) {
+// The export from either engine's database is the same file.
+class ExportScreenOnEngines : public ExportScreen, public testing::WithParamInterface<Engine> {};
+
+TEST_P(ExportScreenOnEngines, ExportsThatPeriodOnlyIntoTheChosenFolder) {
     frmExportDate* form = open();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle().toStdString(),
@@ -440,11 +443,13 @@ TEST_F(ExportScreen, ExportsThatPeriodOnlyIntoTheChosenFolder) {
     EXPECT_EQ(test::rowCount(file, "Velmora_Sectie WHERE IdPerioada <> 2"), 0);
     EXPECT_EQ(test::rowCount(file, "Velmora_Spital WHERE IdPerioada = 2"), 1);
     EXPECT_EQ(test::rowCount(file, "Velmora_Sectie WHERE IdPerioada = 2"),
-              test::rowCount(data / test::kDatabase, "Velmora_Sectie WHERE IdPerioada = 2"));
+              storedRows("Velmora_Sectie WHERE IdPerioada = 2"));
     EXPECT_EQ(filesIn(data / "out"), std::vector<fs::path>{file.filename()});  // nothing else left
     EXPECT_TRUE(filesIn(data / "export").empty());                             // nor in the export folder
-    EXPECT_GT(test::rowCount(data / test::kDatabase, "Velmora_Spital WHERE IdPerioada <> 2"), 0);
+    EXPECT_GT(storedRows("Velmora_Spital WHERE IdPerioada <> 2"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExportScreenOnEngines, allEngines(), engineName);
 
 TEST_F(ExportScreen, FailuresAreShownAndLeaveNoFile) {
     frmExportDate* form = open();
