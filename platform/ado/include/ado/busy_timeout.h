@@ -4,9 +4,11 @@
 // change wait the new time; the tests that hold a file locked on purpose set it short.
 #include <chrono>
 
+#include "ado/ado_export.h"
+
 namespace ado {
 
-[[gnu::visibility("default")]] void setBusyTimeout(std::chrono::milliseconds timeout);
-[[gnu::visibility("default")]] std::chrono::milliseconds busyTimeout();
+VELMORA_ADO_EXPORT void setBusyTimeout(std::chrono::milliseconds timeout);
+VELMORA_ADO_EXPORT std::chrono::milliseconds busyTimeout();
 
 }  // namespace ado

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ado/ado_export.h"
 #include "ado/connection.h"
 
 namespace ado {
@@ -17,7 +18,7 @@ namespace ado {
 enum class CommandType : int32_t { Text = 1 };
 inline constexpr int32_t ExecuteNoRecords = 128;
 
-class [[gnu::visibility("default")]] Command {
+class VELMORA_ADO_EXPORT Command {
 public:
     void ActiveConnection(com::ComPtr<Connection> connection) { connection_ = std::move(connection); }
     const com::ComPtr<Connection>& ActiveConnection() const { return connection_; }

@@ -4,13 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "ado/ado_export.h"
 #include "ado/connection.h"
 #include "com/save_file.h"
 
 namespace ado {
 
 // The Jet engine object of the replication objects: only CompactDatabase.
-class [[gnu::visibility("default")]] JetEngine {
+class VELMORA_ADO_EXPORT JetEngine {
 public:
     // Checks the source string's account against its workgroup file, opens the source data
     // file read-only (never creating it) and writes its compacted copy to the destination
@@ -33,21 +34,21 @@ enum class CompactStep { Locked, Compacted, Flushed, Checked, Replaced };
 // not the program's. Whatever fails, the data file stays whole and the temporary is
 // removed; the temporaries of runs that are gone are removed from that folder first. Answers true when the file was
 // compacted and replaced; never raises.
-[[gnu::visibility("default")]] bool compactDataFile(const std::filesystem::path& dataFile,
+VELMORA_ADO_EXPORT bool compactDataFile(const std::filesystem::path& dataFile,
                                                     const std::filesystem::path& tempFile);
 
 // Test hook: called after each step; a throw from it fails the compaction at that point.
-[[gnu::visibility("default")]] void setCompactStepHook(std::function<void(CompactStep)> hook);
+VELMORA_ADO_EXPORT void setCompactStepHook(std::function<void(CompactStep)> hook);
 
 // The steps of copyDatabase, and its hook (given the temporary file), likewise for tests.
 enum class CopyStep { Copied, Flushed };
-[[gnu::visibility("default")]] void setCopyStepHook(std::function<void(CopyStep, const std::filesystem::path&)> hook);
+VELMORA_ADO_EXPORT void setCopyStepHook(std::function<void(CopyStep, const std::filesystem::path&)> hook);
 
 // Removes from `folder` the program's temporaries that runs that crashed left there: those of
 // copies, compactions, exports and rewrites whose process is gone (with their journals and
 // lock files). Only plain files that nobody holds locked go; a link is never followed, and a
 // file of any other name (a user's) is never touched. Never raises.
-[[gnu::visibility("default")]] void removeLeftovers(const std::filesystem::path& folder);
+VELMORA_ADO_EXPORT void removeLeftovers(const std::filesystem::path& folder);
 
 // Whose rights a copy of a database file takes: the source's mode and group (no copy is
 // readable by more people than its source), or the rights of the files of the destination's
@@ -76,7 +77,7 @@ struct ServerSource {
     std::string password;
 };
 
-class [[gnu::visibility("default")]] DatabaseCopy {
+class VELMORA_ADO_EXPORT DatabaseCopy {
 public:
     DatabaseCopy(const std::filesystem::path& source, const std::filesystem::path& destination,
                  com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy,
@@ -101,9 +102,9 @@ private:
 };
 
 // Copies a database file whole, as DatabaseCopy does, straight to `destination`.
-[[gnu::visibility("default")]] void copyDatabase(const std::filesystem::path& source,
+VELMORA_ADO_EXPORT void copyDatabase(const std::filesystem::path& source,
                                                  const std::filesystem::path& destination,
                                                  CopyRights rights = CopyRights::OfSource);
-[[gnu::visibility("default")]] void copyDatabase(const ServerSource& source, const std::filesystem::path& destination);
+VELMORA_ADO_EXPORT void copyDatabase(const ServerSource& source, const std::filesystem::path& destination);
 
 }  // namespace ado

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "ado/ado_export.h"
 #include "com/dispatch.h"
 
 namespace ado {
@@ -42,7 +43,7 @@ inline constexpr std::string_view ProviderLiteral =
     "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False";
 
 // The provider literal with the account and the two files, concatenated as the system does.
-[[gnu::visibility("default")]] std::string buildConnectionString(std::string_view user, std::string_view password,
+VELMORA_ADO_EXPORT std::string buildConnectionString(std::string_view user, std::string_view password,
                                                                  std::string_view dataSource,
                                                                  std::string_view systemDatabase);
 
@@ -56,7 +57,7 @@ protected:
     ~IConnection() = default;
 };
 
-class [[gnu::visibility("default")]] Connection final : public com::Dispatchable<Connection, IConnection> {
+class VELMORA_ADO_EXPORT Connection final : public com::Dispatchable<Connection, IConnection> {
 public:
     static com::ComPtr<Connection> create();
     // The Connection behind an object reference (a Variant's object, an IDispatch), or
@@ -123,7 +124,7 @@ public:
 
     static const com::DispatchTable<Connection>& dispatchTable();
 
-    struct [[gnu::visibility("hidden")]] Impl;
+    struct VELMORA_ADO_NO_EXPORT Impl;
     Impl& impl() const { return *impl_; }
 
 private:

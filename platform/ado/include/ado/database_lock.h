@@ -21,9 +21,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "ado/ado_export.h"
+
 namespace ado {
 
-class [[gnu::visibility("default")]] DatabaseLock {
+class VELMORA_ADO_EXPORT DatabaseLock {
 public:
     enum class Kind { Shared, Exclusive };
     // Why a lock is not held.

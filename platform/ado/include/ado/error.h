@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ado/ado_export.h"
 #include "com/error.h"
 
 namespace ado {
@@ -42,30 +43,30 @@ inline constexpr int32_t Cancelled = 3712;            // the caller's progress c
 // on a line of its own (withDetail).
 namespace text {
 inline constexpr std::string_view LineBreak = "\r\n";
-[[gnu::visibility("default")]] std::string inUse();  // another program holds the database
-[[gnu::visibility("default")]] std::string diskFull(const std::filesystem::path& file);
-[[gnu::visibility("default")]] std::string folderNotWritable(const std::filesystem::path& folder);
-[[gnu::visibility("default")]] std::string folderMissing(const std::filesystem::path& folder);
+VELMORA_ADO_EXPORT std::string inUse();  // another program holds the database
+VELMORA_ADO_EXPORT std::string diskFull(const std::filesystem::path& file);
+VELMORA_ADO_EXPORT std::string folderNotWritable(const std::filesystem::path& folder);
+VELMORA_ADO_EXPORT std::string folderMissing(const std::filesystem::path& folder);
 std::string fileMissing(const std::filesystem::path& file);
 std::string accessDenied(const std::filesystem::path& file);  // a folder on its way may not be entered
 std::string readOnlyDatabase(const std::filesystem::path& file);
 std::string notADatabase(const std::filesystem::path& file);
-[[gnu::visibility("default")]] std::string notWritten(const std::filesystem::path& file);  // any other cause
-[[gnu::visibility("default")]] std::string refusedAccount();
+VELMORA_ADO_EXPORT std::string notWritten(const std::filesystem::path& file);  // any other cause
+VELMORA_ADO_EXPORT std::string refusedAccount();
 // A server database's failures; `server` is "host:port" as the URI names it.
-[[gnu::visibility("default")]] std::string serverUnreachable(std::string_view server);
+VELMORA_ADO_EXPORT std::string serverUnreachable(std::string_view server);
 std::string serverDatabaseMissing(std::string_view database, std::string_view server);
-[[gnu::visibility("default")]] std::string serverRefusesTls(std::string_view server);
+VELMORA_ADO_EXPORT std::string serverRefusesTls(std::string_view server);
 std::string serverTooOld(std::string_view server, int version);
 // Why `file` could not be written, from the errno of the failure (0 when unknown): its
 // folder missing or not writable, the disk full, or notWritten with the system's text.
-[[gnu::visibility("default")]] std::string writeFailure(const std::filesystem::path& file, int error);
+VELMORA_ADO_EXPORT std::string writeFailure(const std::filesystem::path& file, int error);
 // Money passed through an expression the layer cannot type, named by the money column.
-[[gnu::visibility("default")]] std::string untypedMoney(std::string_view column);
+VELMORA_ADO_EXPORT std::string untypedMoney(std::string_view column);
 // `description`, then `detail` on a line of its own (nothing added for an empty detail).
-[[gnu::visibility("default")]] std::string withDetail(std::string description, std::string_view detail);
+VELMORA_ADO_EXPORT std::string withDetail(std::string description, std::string_view detail);
 // The first line of a description.
-[[gnu::visibility("default")]] std::string firstLine(std::string_view description);
+VELMORA_ADO_EXPORT std::string firstLine(std::string_view description);
 }  // namespace text
 
 }  // namespace ado

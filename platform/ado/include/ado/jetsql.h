@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "ado/ado_export.h"
+
 namespace ado {
 
-[[gnu::visibility("default")]] std::string translateJetSql(std::string_view jetSql);
+VELMORA_ADO_EXPORT std::string translateJetSql(std::string_view jetSql);
 
 }  // namespace ado

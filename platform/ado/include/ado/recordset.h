@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/ado_export.h"
 #include "ado/connection.h"
 #include "com/variant.h"
 
@@ -41,7 +42,7 @@ struct Field {
     com::Variant Value;
 };
 
-class [[gnu::visibility("default")]] Recordset {
+class VELMORA_ADO_EXPORT Recordset {
 public:
     Recordset();
     ~Recordset();
@@ -101,7 +102,7 @@ public:
                           std::string_view nullExpr = "");
 
 private:
-    struct [[gnu::visibility("hidden")]] Impl;
+    struct VELMORA_ADO_NO_EXPORT Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "com/com_export.h"
+
 namespace com::app {
 
-[[gnu::visibility("default")]] std::filesystem::path path();  // the program's folder
+VELMORA_COM_EXPORT std::filesystem::path path();  // the program's folder
 std::string exeName();                                        // the program's file name without extension
-[[gnu::visibility("default")]] std::string helpFile();
-[[gnu::visibility("default")]] void setHelpFile(std::string file);
+VELMORA_COM_EXPORT std::string helpFile();
+VELMORA_COM_EXPORT void setHelpFile(std::string file);
 struct Version {
     int major = 1, minor = 0, revision = 0;
 };

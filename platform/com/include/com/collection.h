@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "com/com_export.h"
 #include "com/variant.h"
 
 namespace com {
@@ -23,7 +24,7 @@ protected:
     ~IEnumVariant() = default;
 };
 
-class [[gnu::visibility("default")]] Collection {
+class VELMORA_COM_EXPORT Collection {
 public:
     // Raises 457 for a key already used (without regard to case), 5 for an empty key.
     void Add(Variant item, std::optional<std::string> key = std::nullopt);

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "com/com_export.h"
+
 namespace com {
 
-class [[gnu::visibility("default")]] Currency {
+class VELMORA_COM_EXPORT Currency {
 public:
     static constexpr int64_t Scale = 10000;
 

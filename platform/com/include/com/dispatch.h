@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/com_export.h"
 #include "com/error.h"
 #include "com/object.h"
 #include "com/variant.h"
@@ -47,7 +48,7 @@ protected:
 };
 
 // Call-by-name on top of IDispatch; an unknown name raises 438 naming the member.
-[[gnu::visibility("default")]] Variant callByName(IDispatch& object, std::string_view name, InvokeKind kind,
+VELMORA_COM_EXPORT Variant callByName(IDispatch& object, std::string_view name, InvokeKind kind,
                                                   std::vector<Variant> args = {});
 inline Variant getProperty(IDispatch& object, std::string_view name) {
     return callByName(object, name, InvokeKind::PropertyGet);
@@ -59,7 +60,7 @@ inline Variant callMethod(IDispatch& object, std::string_view name, std::vector<
     return callByName(object, name, InvokeKind::Method, std::move(args));
 }
 
-[[gnu::visibility("default")]] bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+VELMORA_COM_EXPORT bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
 // A class's static table of members, by which it implements IDispatch. Each entry binds
 // a name and dispatch id to plain functions (capture-less lambdas) of the class.

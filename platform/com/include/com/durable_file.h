@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "com/com_export.h"
+
 namespace com {
 
 // The step of a replacement that failed, with the system's error number (errno). Making and
@@ -23,7 +25,7 @@ struct ReplaceFailure {
 // temporary name and the words of a failure are the caller's. A folder that cannot be flushed
 // after the rename (one the process may write into but not read) is no failure: the rename
 // stands and nothing could undo it.
-[[nodiscard]] [[gnu::visibility("default")]] std::optional<ReplaceFailure> replaceFile(
+[[nodiscard]] VELMORA_COM_EXPORT std::optional<ReplaceFailure> replaceFile(
     const std::filesystem::path& written, const std::filesystem::path& target,
     const std::function<void()>& beforeRename = {});
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "com/com_export.h"
+
 namespace com {
 
 // The run-time's own error numbers.
@@ -35,11 +37,11 @@ inline constexpr int32_t CantLoadRegistry = 336;
 }  // namespace errc
 
 // The run-time's standard text for its own numbers ("" for numbers it does not know).
-[[gnu::visibility("default")]] std::string standardDescription(int32_t number);
+VELMORA_COM_EXPORT std::string standardDescription(int32_t number);
 // The standard text with `detail` (what was refused) on a line of its own.
-[[gnu::visibility("default")]] std::string standardDescription(int32_t number, std::string_view detail);
+VELMORA_COM_EXPORT std::string standardDescription(int32_t number, std::string_view detail);
 
-class [[gnu::visibility("default")]] Error : public std::exception {
+class VELMORA_COM_EXPORT Error : public std::exception {
 public:
     // An empty description takes the run-time's standard text for the number.
     Error(int32_t number, std::string source, std::string description = {});
@@ -57,16 +59,16 @@ private:
     std::string description_;
 };
 
-[[noreturn]] [[gnu::visibility("default")]] void raise(int32_t number, std::string source,
+[[noreturn]] VELMORA_COM_EXPORT void raise(int32_t number, std::string source,
                                                        std::string description = {});
 
 // An error raised inside a window event's handler, where no caller can receive it (it
 // would otherwise unwind through the event loop). Each such error is reported once, here:
 // to the handler the program installs (its error box), else on the standard error stream.
-[[gnu::visibility("default")]] void reportWindowEventError(const Error& error);
+VELMORA_COM_EXPORT void reportWindowEventError(const Error& error);
 using WindowEventErrorHandler = std::function<void(const Error&)>;
 // Installs `handler` (an empty one restores the standard error stream); returns the
 // handler installed before.
-[[gnu::visibility("default")]] WindowEventErrorHandler setWindowEventErrorHandler(WindowEventErrorHandler handler);
+VELMORA_COM_EXPORT WindowEventErrorHandler setWindowEventErrorHandler(WindowEventErrorHandler handler);
 
 }  // namespace com

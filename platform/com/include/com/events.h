@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "com/com_export.h"
 #include "com/dispatch.h"
 
 namespace com {
@@ -39,7 +40,7 @@ protected:
 };
 
 // The connection point an event source owns (through a ComPtr) for one event interface.
-class [[gnu::visibility("default")]] ConnectionPoint final : public Object<IConnectionPoint> {
+class VELMORA_COM_EXPORT ConnectionPoint final : public Object<IConnectionPoint> {
 public:
     explicit ConnectionPoint(const Guid& eventInterface) : iid_(eventInterface) {}
 
@@ -60,7 +61,7 @@ private:
 };
 
 // Receives events in C++: maps dispatch ids to callables. Hold it through ComPtr.
-class [[gnu::visibility("default")]] EventSink final : public Object<IDispatch> {
+class VELMORA_COM_EXPORT EventSink final : public Object<IDispatch> {
 public:
     using Handler = std::function<void(Args)>;
 
@@ -78,7 +79,7 @@ private:
 };
 
 // Keeps one sink advised on a source for as long as it lives.
-class [[gnu::visibility("default")]] EventConnection {
+class VELMORA_COM_EXPORT EventConnection {
 public:
     EventConnection() = default;
     // Raises 438 when the source has no connection point for the interface.

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "com/com_export.h"
+
 namespace com {
 
-struct [[gnu::visibility("default")]] Guid {
+struct VELMORA_COM_EXPORT Guid {
     std::array<uint8_t, 16> bytes{};
 
     // Parses "{...}" (braces optional) at compile time or run time; nullopt when malformed.

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "com/com_export.h"
+
 namespace com {
 
 struct UserLocale {
@@ -18,8 +20,8 @@ struct UserLocale {
 };
 
 // Read once from the C library's locale (LC_NUMERIC/LC_TIME of the environment) unless set.
-[[gnu::visibility("default")]] const UserLocale& userLocale();
+VELMORA_COM_EXPORT const UserLocale& userLocale();
 // Pins the settings (the program copies them from its GUI locale; tests pin them).
-[[gnu::visibility("default")]] void setUserLocale(UserLocale locale);
+VELMORA_COM_EXPORT void setUserLocale(UserLocale locale);
 
 }  // namespace com

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "com/com_export.h"
 #include "com/guid.h"
 
 namespace com {
@@ -90,11 +91,11 @@ constexpr bool inChain(const Guid& id) {
     else return inChain<typename I::Base>(id);
 }
 // Live objects of the process, for DllCanUnloadNow.
-[[gnu::visibility("default")]] void objectCreated() noexcept;
-[[gnu::visibility("default")]] void objectDestroyed() noexcept;
+VELMORA_COM_EXPORT void objectCreated() noexcept;
+VELMORA_COM_EXPORT void objectDestroyed() noexcept;
 }  // namespace detail
 
-[[gnu::visibility("default")]] uint32_t liveObjectCount() noexcept;
+VELMORA_COM_EXPORT uint32_t liveObjectCount() noexcept;
 
 // Implements IUnknown for a class that implements the given interfaces. The first
 // interface answers for IUnknown.

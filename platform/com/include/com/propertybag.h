@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "com/com_export.h"
 #include "com/variant.h"
 
 namespace com {
 
-class [[gnu::visibility("default")]] PropertyBag {
+class VELMORA_COM_EXPORT PropertyBag {
 public:
     // Returns the stored value, or the default when the property was not written.
     Variant ReadProperty(std::string_view name, const Variant& defaultValue = {}) const;

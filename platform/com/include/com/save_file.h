@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "com/com_export.h"
 #include "com/durable_file.h"
 
 namespace com {
@@ -23,27 +24,27 @@ struct FileRights {
 };
 
 // The permission bits and group of an existing file; `otherwise` when it cannot be read.
-[[gnu::visibility("default")]] FileRights rightsOf(const std::filesystem::path& file, const FileRights& otherwise = {});
+VELMORA_COM_EXPORT FileRights rightsOf(const std::filesystem::path& file, const FileRights& otherwise = {});
 
 // The rights of the files kept in a folder (a data folder's database, the backups in its
 // backup/): the folder's group, and 0660 when that group may write the folder (a folder made
 // for the staff group), else 0600; never readable by others.
-[[gnu::visibility("default")]] FileRights rightsInFolder(const struct stat& folder);
+VELMORA_COM_EXPORT FileRights rightsInFolder(const struct stat& folder);
 // Likewise for the folder `folder` names (links followed); `otherwise` when it cannot be read.
-[[gnu::visibility("default")]] FileRights rightsInFolder(const std::filesystem::path& folder,
+VELMORA_COM_EXPORT FileRights rightsInFolder(const std::filesystem::path& folder,
                                                          const FileRights& otherwise = {});
 
 // Gives an open file the rights: the group where the process may set it (a group it is not a
 // member of leaves the file in the process's group), then the mode exactly. Answers 0 or the
 // errno of the failure to set the mode.
-[[gnu::visibility("default")]] int applyRights(int fd, const FileRights& rights);
+VELMORA_COM_EXPORT int applyRights(int fd, const FileRights& rights);
 
 // What a temporary is for: a part of its name, so that a leftover tells what left it.
 enum class TemporaryPurpose { Save, Copy, Compact, Export };
 
 // The next name of a temporary of this process beside `target`, ".NAME.PURPOSE-PID-N" (N
 // counts the process's temporaries).
-[[gnu::visibility("default")]] std::filesystem::path temporaryName(const std::filesystem::path& target,
+VELMORA_COM_EXPORT std::filesystem::path temporaryName(const std::filesystem::path& target,
                                                                    TemporaryPurpose purpose);
 
 // The most that temporaryName adds to a name: ".", ".compact-", a process id of up to 7
@@ -51,9 +52,9 @@ enum class TemporaryPurpose { Save, Copy, Compact, Export };
 constexpr size_t TemporaryNameGrowth = 1 + 9 + 7 + 1 + 10;
 
 // The process id in a file name made by temporaryName, 0 for any other name (a user's file).
-[[gnu::visibility("default")]] pid_t temporaryOwner(std::string_view fileName);
+VELMORA_COM_EXPORT pid_t temporaryOwner(std::string_view fileName);
 
-class [[gnu::visibility("default")]] SaveFile {
+class VELMORA_COM_EXPORT SaveFile {
 public:
     // Makes the temporary beside `target` (in `folder` when one is given: on another file
     // system the commit then fails with EXDEV): a new file (O_EXCL, so never an existing file,

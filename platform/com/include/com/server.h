@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/com_export.h"
 #include "com/dispatch.h"
 
 namespace com {
@@ -47,13 +48,13 @@ namespace server {
 // The library's creatable classes: each class library defines it.
 std::span<const ClassInfo> libraryClasses();
 
-[[gnu::visibility("default")]] int32_t getClassObject(std::span<const ClassInfo> classes, const Guid* clsid,
+VELMORA_COM_EXPORT int32_t getClassObject(std::span<const ClassInfo> classes, const Guid* clsid,
                                                       const Guid* iid, void** out);
-[[gnu::visibility("default")]] int32_t canUnloadNow();
+VELMORA_COM_EXPORT int32_t canUnloadNow();
 // Registers the classes with the library file that holds `anyAddressInLibrary`.
-[[gnu::visibility("default")]] int32_t registerServer(std::span<const ClassInfo> classes,
+VELMORA_COM_EXPORT int32_t registerServer(std::span<const ClassInfo> classes,
                                                       const void* anyAddressInLibrary);
-[[gnu::visibility("default")]] int32_t unregisterServer(std::span<const ClassInfo> classes);
+VELMORA_COM_EXPORT int32_t unregisterServer(std::span<const ClassInfo> classes);
 }  // namespace server
 
 // The entry points' C signatures, as the loader looks them up.
@@ -64,7 +65,7 @@ using DllUnregisterServerFn = int32_t (*)();
 
 // The registry: one text file of lines "ProgID<TAB>{clsid}<TAB>library path". Its path is
 // $VELMORA_REGISTRY, else "registry" beside the program.
-class [[gnu::visibility("default")]] Registry {
+class VELMORA_COM_EXPORT Registry {
 public:
     struct Entry {
         std::string progId;
@@ -95,23 +96,24 @@ private:
 // Creates an object registered in the registry at Registry::defaultPath(). Errors raise
 // com::Error 429 (unknown ProgID or class id, or a factory that fails) or 48 (a library
 // that will not load or lacks the entry point), with a description naming what failed.
-[[gnu::visibility("default")]] ComPtr<IDispatch> CreateObject(std::string_view progId);
-[[gnu::visibility("default")]] void* CreateInstance(const Guid& clsid, const Guid& iid);
+VELMORA_COM_EXPORT ComPtr<IDispatch> CreateObject(std::string_view progId);
+VELMORA_COM_EXPORT void* CreateInstance(const Guid& clsid, const Guid& iid);
 template <class I>
 ComPtr<I> createInstance(const Guid& clsid) {
     return ComPtr<I>::adopt(static_cast<I*>(CreateInstance(clsid, I::iid)));
 }
 // Loads a library file and calls its DllRegisterServer / DllUnregisterServer.
-[[gnu::visibility("default")]] void registerLibrary(const std::filesystem::path& library);
-[[gnu::visibility("default")]] void unregisterLibrary(const std::filesystem::path& library);
+VELMORA_COM_EXPORT void registerLibrary(const std::filesystem::path& library);
+VELMORA_COM_EXPORT void unregisterLibrary(const std::filesystem::path& library);
 
 }  // namespace com
 
 // The four entry points of every class library, and the only symbols it exports: a
-// class library is built with hidden visibility, and these declarations mark them.
+// class library is built with hidden visibility, and these declarations mark them (with
+// this layer's export mark, which the class libraries' entry points compile with).
 extern "C" {
-[[gnu::visibility("default")]] int32_t DllGetClassObject(const com::Guid* clsid, const com::Guid* iid, void** out);
-[[gnu::visibility("default")]] int32_t DllCanUnloadNow();
-[[gnu::visibility("default")]] int32_t DllRegisterServer();
-[[gnu::visibility("default")]] int32_t DllUnregisterServer();
+VELMORA_COM_EXPORT int32_t DllGetClassObject(const com::Guid* clsid, const com::Guid* iid, void** out);
+VELMORA_COM_EXPORT int32_t DllCanUnloadNow();
+VELMORA_COM_EXPORT int32_t DllRegisterServer();
+VELMORA_COM_EXPORT int32_t DllUnregisterServer();
 }

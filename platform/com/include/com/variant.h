@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "com/com_export.h"
 #include "com/currency.h"
 #include "com/date.h"
 #include "com/object.h"
@@ -19,7 +20,7 @@ struct Null {
     friend constexpr bool operator==(Null, Null) { return true; }
 };
 
-class [[gnu::visibility("default")]] Variant {
+class VELMORA_COM_EXPORT Variant {
 public:
     Variant() = default;  // Empty
     Variant(Null) : v_(Null{}) {}
@@ -78,7 +79,7 @@ private:
 };
 
 // Text to number under the user's locale, as the coercions read it; raises 13 or 6.
-[[gnu::visibility("default")]] double parseNumber(std::string_view text);
+VELMORA_COM_EXPORT double parseNumber(std::string_view text);
 // Text to number under the user's locale as the coercions read it, kept exact: its
 // decimal digits (at least one, no leading zeros) and the power of ten that scales them
 // (value = digits x 10^exponent). Raises 13 for text that is no number.
@@ -87,8 +88,8 @@ struct DecimalDigits {
     std::string digits;
     int exponent = 0;
 };
-[[gnu::visibility("default")]] DecimalDigits parseDecimal(std::string_view text);
+VELMORA_COM_EXPORT DecimalDigits parseDecimal(std::string_view text);
 // Double to integer, half to even, range-checked (raises 6).
-[[gnu::visibility("default")]] int64_t roundHalfEven(double value);
+VELMORA_COM_EXPORT int64_t roundHalfEven(double value);
 
 }  // namespace com
