@@ -8,11 +8,21 @@
 
 #include <thread>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 #include "../support/rawdb.h"
 #include "costsheet_support.h"
+#include "forms/hostedcontrol.h"
+#include "reports/report.h"
 #include "screens/frmcostspital.h"
+#include "screens/frmparametrizarerapoarte.h"
+#include "shell/globalui.h"
 
 namespace {
 
@@ -117,5 +127,60 @@ TEST_P(SheetOnServer, TheBackupFromTheMenuIsADatabaseFileOfTheServersRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, SheetOnServer, testing::Values(Engine::PostgreSQL), engineName);
+
+// A workstation configured as the README says: MyDataBase names the server, MyFiserDSN keeps
+// the template's file name. The reports read the server all the same.
+class ReportOnServer : public SheetOnEngines {
+protected:
+    void SetUp() override {
+        install();
+        values.MyFiserDSN = test::kDatabase;
+        values.MyExport = values.MyBackup = data.path().string();
+        configure("13", "1");
+        logIn();
+        openForm("mnuCostSpital");
+    }
+    void TearDown() override {
+        GlobalUI::session().gReport.reset();
+        SheetOnEngines::TearDown();
+    }
+};
+
+TEST_P(ReportOnServer, AReportShowsTheServersFiguresWhenMyFiserDSNNamesAFile) {
+    typeSheet();
+    test::click(form->cmdButton(0));
+    ASSERT_EQ(boxes.texts(), std::vector<std::string>{kSaved});
+    boxes.clear();
+    std::filesystem::create_directories(program / "Rapoarte");
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_SOURCE_DIR) / "data" / "reports" / "CostSpital.vrpt",
+                               program / "Rapoarte" / "CostSpital.vrpt");
+
+    mainWindow()->menuItem(QStringLiteral("mnuRapoarte"))->trigger();
+    velmora::frmParametrizareRapoarte* screen = nullptr;
+    for (QMdiSubWindow* window : mainWindow()->mdiArea()->subWindowList())
+        if (auto* found = qobject_cast<velmora::frmParametrizareRapoarte*>(window->widget())) screen = found;
+    ASSERT_NE(screen, nullptr);
+    QTreeWidget* tree = screen->trvRaport();
+    tree->expandAll();
+    QTreeWidgetItem* item = screen->node(QStringLiteral(":3"));
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    velmora::HostedControl* period = velmora::findControl(screen->picParametrii(), QStringLiteral("IdPerioada"));
+    ASSERT_NE(period, nullptr);
+    period->put("Cheie", com::Variant(int32_t{7}));
+    QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
+
+    ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    const std::shared_ptr<reports::Report> report = GlobalUI::session().gReport;
+    ASSERT_TRUE(report);
+    const std::vector<std::string> texts = report->pageTexts(1);
+    const auto caption = std::find(texts.begin(), texts.end(), "TOTAL cheltuieli de personal");
+    ASSERT_NE(caption, texts.end());
+    ASSERT_NE(caption + 1, texts.end());
+    EXPECT_TRUE(caption[1].starts_with("10")) << caption[1];  // the sheet saved on the server
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ReportOnServer, testing::Values(Engine::PostgreSQL), engineName);
 
 }  // namespace

@@ -15,6 +15,11 @@ std::filesystem::path& folderOverride() {
 
 bool Configuration::serverDatabase() const { return ado::isServerDatabase(folders_.myDataBase); }
 
+std::string Configuration::reportDataSource() const {
+    if (serverDatabase() && !ado::isServerDatabase(folders_.myFiserDSN)) return folders_.myDataBase;
+    return inMyPath(folders_.myFiserDSN);
+}
+
 std::string Configuration::inMyPath(const std::string& name) const {
     return ado::isServerDatabase(name) ? name : folders_.myPath + "/" + name;
 }

@@ -62,9 +62,10 @@ public:
     const std::string& gMyBackup() const { return folders_.myBackup; }
 
     // The database and the reports' database as a connection names them: a server's URI as
-    // it stands, a file's name inside MyPath.
+    // it stands, a file's name inside MyPath. On a server database the reports read the
+    // server too: a file MyFiserDSN names there would be another database, not the staff's.
     std::string dataSource() const { return inMyPath(folders_.myDataBase); }
-    std::string reportDataSource() const { return inMyPath(folders_.myFiserDSN); }
+    std::string reportDataSource() const;
     // Whether the database is on a server: nothing of a database file (its folder, its lock,
     // its compaction) then applies.
     bool serverDatabase() const;
