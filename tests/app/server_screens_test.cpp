@@ -22,7 +22,6 @@
 #include "reports/report.h"
 #include "screens/frmcostspital.h"
 #include "screens/frmparametrizarerapoarte.h"
-#include "shell/globalui.h"
 
 namespace {
 
@@ -140,10 +139,6 @@ protected:
         logIn();
         openForm("mnuCostSpital");
     }
-    void TearDown() override {
-        GlobalUI::session().gReport.reset();
-        SheetOnEngines::TearDown();
-    }
 };
 
 TEST_P(ReportOnServer, AReportShowsTheServersFiguresWhenMyFiserDSNNamesAFile) {
@@ -172,7 +167,7 @@ TEST_P(ReportOnServer, AReportShowsTheServersFiguresWhenMyFiserDSNNamesAFile) {
     QTest::mouseClick(screen->cmdLansareRaport(), Qt::LeftButton);
 
     ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
-    const std::shared_ptr<reports::Report> report = GlobalUI::session().gReport;
+    const std::shared_ptr<reports::Report> report = screen->report();
     ASSERT_TRUE(report);
     const std::vector<std::string> texts = report->pageTexts(1);
     const auto caption = std::find(texts.begin(), texts.end(), "TOTAL cheltuieli de personal");
