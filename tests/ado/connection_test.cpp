@@ -5,10 +5,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
 #include "ado/database_lock.h"
+#include "ado/error.h"
 #include "fixture.h"
 
 #include "com/dispatch.h"
@@ -233,6 +235,44 @@ TEST_P(EngineConnections, AReadOnlyConnectionReadsAndRefusesAnythingElse) {
     c->Open(connectionString());
     c->Execute("DELETE FROM Nom_Judete");
     EXPECT_EQ(rawCount("SELECT count(*) FROM Nom_Judete"), 0);
+}
+
+TEST_F(Connections, AStatementOfHeavyStepsIsInterruptedAndAValueOverTheLimitIsRefused) {
+    auto c = ado::Connection::create();
+    c->interrupt();  // closed: nothing to stop
+    c->Open(connectionString());
+    c->interrupt();  // idle: the next statement runs whole
+    ado::Recordset rs;
+    rs.Open("SELECT count(*) FROM Nom_Judete", c);
+    EXPECT_FALSE(rs.Eof());
+    rs.Close();
+    // A statement of a few heavy steps, stopped from another thread half a second in.
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        c->interrupt();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        c->Execute(
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+            "SELECT max(length(replace(printf('%.*c', 400000 - x % 7, 'x'), 'x', 'yz'))) FROM n");
+        ADD_FAILURE() << "not stopped";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), ado::errc::Cancelled) << e.description();
+    }
+    stopper.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+    // A value longer than the connection's limit is refused, in the program's language first.
+    c->limitValueLength(1000);
+    try {
+        c->Execute("SELECT printf('%.*c', 1001, 'x')");
+        ADD_FAILURE() << "not refused";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(ado::text::firstLine(e.description()), ado::text::valueTooLong()) << e.description();
+    }
+    c->Execute("SELECT printf('%.*c', 1000, 'x')");
+    c->Close();
+    c->interrupt();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <tuple>
 
 #include <QAction>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -181,7 +184,7 @@ TEST_F(ReportScreen, AReportGetsItsLabelledControlsInPlace) {
     HostedControl* perioada = control("IdPerioada");
     ASSERT_TRUE(judet && perioada);
     EXPECT_EQ(judet->widget()->geometry().topLeft(), QPoint(133, 21));
-    EXPECT_EQ(judet->widget()->width(), 114);
+    EXPECT_GE(judet->widget()->width(), 114);
     EXPECT_EQ(perioada->widget()->geometry().topLeft(), QPoint(133, 61));
     EXPECT_TRUE(judet->widget()->isVisible());
     // The county combo holds every county with the configured one chosen; the period
@@ -193,6 +196,33 @@ TEST_F(ReportScreen, AReportGetsItsLabelledControlsInPlace) {
     EXPECT_EQ(perioada->get("ListIndex").toLong(), -1);
     EXPECT_EQ(perioada->get("Cheie").toLong(), -1);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ReportScreen, EveryRowOfTheCombosShowsWhole) {
+    open();
+    click(":3");
+    for (const char* name : {"IdPerioada", "IdJudet"}) {
+        HostedControl* combo = control(name);
+        ASSERT_NE(combo, nullptr);
+        auto* box = combo->widget()->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        // The text box of the list, as drawn, inside the part of the control that shows.
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field = box->style()
+                                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                                .translated(box->pos())
+                                .intersected(combo->widget()->rect());
+        for (int row = 0; row < box->count(); ++row)
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->itemText(row)))
+                << name << ": " << box->itemText(row).toStdString();
+    }
+    HostedControl* perioada = control("IdPerioada");
+    perioada->put("Cheie", com::Variant(int32_t{35}));
+    ASSERT_EQ(perioada->get("Text").toString(), "Noiembrie 2026");
+    QApplication::processEvents();
+    const auto picture = std::filesystem::path(VELMORA_BINARY_DIR) / "report-screen-periods.png";
+    EXPECT_TRUE(screen->window()->grab().save(QString::fromStdString(picture.string())));
 }
 
 TEST_F(ReportScreen, AFolderDisablesTheButtonAndRemovesTheControls) {

@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +23,7 @@
 
 #include "com/error.h"
 #include "forms/hostedcontrol.h"
+#include "forms/inputgate.h"
 #include "forms/screenhost.h"
 #include "errors/messages.h"
 #include "reports/report.h"
@@ -86,6 +92,21 @@ QIcon nodeIcon(int image) {
     default: page(3, 1); break;
     }
     return QIcon(pixmap);
+}
+
+// The width (in twips) a drop-down list inside the control needs to show its longest row whole
+// ("Noiembrie 2026"); 0 for a control without one.
+int wholeTextTwips(const QWidget* control) {
+    const auto* box = control->findChild<QComboBox*>();
+    if (!box) return 0;
+    int widest = 0;
+    for (int row = 0; row < box->count(); ++row)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(row)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                        QSize(widest, box->fontMetrics().height()), box);
+    return needed.width() * quillon::TwipsPerPixel;
 }
 
 // The date as the report reads date text: "yyyy-MM-dd".
@@ -333,7 +354,7 @@ void frmParametrizareRapoarte::addParameterControls(const ParametruRaport& param
             }
         }
     }
-    placeRow(control->widget(), 2000, top + 320, 1710);
+    placeRow(control->widget(), 2000, top + 320, std::max(1710, wholeTextTwips(control->widget())));
 
     // Tab goes from the tree through the parameters, in their order, to "Raport...". A
     // control takes the focus through the inner widget it names as its proxy.
@@ -403,8 +424,9 @@ void frmParametrizareRapoarte::launch(const Row& row) {
     report->setProgressCheck([this] { return keepGoing(); });
     report_ = report;
 
-    // While the queries run the screen says so and offers "Renunta"; nothing else of it
-    // can be used until they end.
+    // While the queries run the screen says so and offers "Renunta"; nothing else of the
+    // program takes input until they end (a sheet saved meanwhile would wait for the report's
+    // read), but the screen may be closed, which stops the run first.
     running_ = true;
     stopAsked_ = false;
     trvRaport_->setEnabled(false);
@@ -414,7 +436,7 @@ void frmParametrizareRapoarte::launch(const Row& row) {
     cmdRenunta_->show();
     cmdRenunta_->setFocus();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    sinceEvents_.start();
+    const InputGate gate({cmdRenunta_}, {this, frame()});
     QApplication::processEvents();
     struct Finish {
         frmParametrizareRapoarte& screen;
@@ -428,6 +450,8 @@ void frmParametrizareRapoarte::launch(const Row& row) {
             screen.scroll_->setEnabled(true);
             screen.cmdLansareRaport_->setEnabled(true);
             if (focused) screen.cmdLansareRaport_->setFocus();
+            // Asked while the run went on: the screen closes now that it has ended.
+            if (screen.closeAsked_) QTimer::singleShot(0, &screen, [s = &screen] { s->closeScreen(); });
         }
     } finish{*this};
     try {
@@ -443,19 +467,25 @@ void frmParametrizareRapoarte::launch(const Row& row) {
 }
 
 bool frmParametrizareRapoarte::keepGoing() {
-    // The window handles its events (a click on "Renunta" among them) about twenty times a
-    // second while the queries run on this same thread.
-    if (sinceEvents_.elapsed() >= 50) {
-        QApplication::processEvents();
-        sinceEvents_.restart();
-    }
+    // Asked every few tens of milliseconds while the queries run on their own thread: the
+    // window handles its events meanwhile (a click on "Renunta" among them).
+    QApplication::processEvents();
     return !stopAsked_;
+}
+
+QWidget* frmParametrizareRapoarte::frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void frmParametrizareRapoarte::closeScreen() {
+    closeAsked_ = false;
+    if (QWidget* around = frame()) around->close();
+    else close();
 }
 
 void frmParametrizareRapoarte::closeEvent(QCloseEvent* event) {
     // A run in progress is stopped first; the screen closes once it has ended.
     if (running_) {
         stopAsked_ = true;
+        closeAsked_ = true;
         event->ignore();
         return;
     }

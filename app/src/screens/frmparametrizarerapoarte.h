@@ -12,7 +12,6 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include "screens/raportparametrii.h"
@@ -96,6 +95,10 @@ private:
     void showViewer(const Row& row);
     // Asked by the report while it reads: keeps the window alive and answers whether to go on.
     bool keepGoing();
+    // The child window around the screen when a host shows it, else nullptr; closing the screen
+    // closes it.
+    QWidget* frame() const;
+    void closeScreen();
     const Row* chosenRow() const;
 
     QTreeWidget* trvRaport_;
@@ -106,7 +109,7 @@ private:
     QPushButton* cmdRenunta_;
     bool running_ = false;
     bool stopAsked_ = false;
-    QElapsedTimer sinceEvents_;  // since the window last handled its events during a run
+    bool closeAsked_ = false;  // during a run: close once it has ended
     QWidget* lastInTabOrder_ = nullptr;
 
     std::map<QString, Row> rows_;  // by key

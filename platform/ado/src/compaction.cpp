@@ -245,6 +245,10 @@ DatabaseCopy::DatabaseCopy(const fs::path& source, const fs::path& destination, 
         try {
             writeCopy(from.get(), file());
         } catch (const CopyFailure& f) {
+            // Another program writing the database kept the copy from reading it whole.
+            if ((f.code & 0xff) == SQLITE_BUSY || (f.code & 0xff) == SQLITE_LOCKED)
+                raise(errc::FileCopy, text::withDetail(text::withDetail(text::notWritten(destination_), text::inUse()),
+                                                       f.message));
             failed((f.code & 0xff) == SQLITE_FULL ? ENOSPC : f.systemError, f.message);
         }
         flush();

@@ -282,6 +282,12 @@ void Connection::interrupt() {
     if (impl_->db) impl_->db->interrupt();
 }
 
+void Connection::limitValueLength(int32_t bytes) {
+    detail::Engine& engine = impl_->handle();
+    if (bytes <= 0) raise(errc::BadArguments, "The value length limit " + std::to_string(bytes) + " is not valid.");
+    engine.limitValueLength(bytes);
+}
+
 void Connection::setProgressCheck(std::function<bool()> keepGoing) {
     impl_->handle().setProgressCheck(std::move(keepGoing));
 }

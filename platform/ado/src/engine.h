@@ -60,6 +60,9 @@ public:
     // The rows a statement prepared from now on reads at most (0: no bound). An engine that
     // reads row by row as the caller steps needs none.
     virtual void setRowLimit(int64_t) {}
+    // Refuses every text or blob value longer than `bytes` (> 0) that a statement reads or
+    // makes, with text::valueTooLong() first in the description.
+    virtual void limitValueLength(int32_t bytes) = 0;
 
     // How a row of `table` is named again by a keyset recordset: the column that keys it,
     // the text an insert ends with to hand back that key, and the key of the row inserted.

@@ -49,6 +49,7 @@ std::string serverTooOld(std::string_view server, int version) {
     return "Serverul de baze de date " + std::string(server) + " are versiunea " + std::to_string(version) +
            "; este necesara cel putin versiunea 13.";
 }
+std::string valueTooLong() { return "O valoare este mai lunga decat permite conexiunea."; }
 std::string untypedMoney(std::string_view column) {
     return "Expresia peste coloana " + std::string(column) + " nu poate fi calculata in lei.";
 }
@@ -69,6 +70,7 @@ std::string writeFailure(const std::filesystem::path& file, int error) {
     if (error == EACCES || error == EPERM || error == EROFS || ::access(folder.c_str(), W_OK | X_OK) != 0)
         return folderNotWritable(folder);
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return diskFull(file);
+    if (error == EISDIR) return "Fisierul " + file.string() + " nu a putut fi scris: este un folder.";
     return withDetail(notWritten(file), error != 0 ? std::strerror(error) : "");
 }
 

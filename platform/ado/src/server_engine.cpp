@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -302,6 +303,9 @@ public:
     // The server sends a statement's whole result at once: a bounded statement is asked for
     // no more rows than the bound (a reader only reads, so the statement is a query).
     void setRowLimit(int64_t rows) override { rowLimit_ = rows; }
+    // Checked as each value is read.
+    void limitValueLength(int32_t bytes) override { valueLimit_ = static_cast<size_t>(bytes); }
+    size_t valueLimit() const { return valueLimit_; }
     void interrupt() noexcept override {
         const std::lock_guard lock(cancelMutex_);
         char error[256];
@@ -545,6 +549,7 @@ private:
     // The first run of the statement prepared last, made with its prepare (see runsEarly).
     Result early_;
     std::string earlyName_;
+    size_t valueLimit_ = SIZE_MAX;  // of a value read, in bytes
     std::unordered_map<std::string, std::string> spellings_, keys_, sql_;
     std::vector<std::string> unused_;  // statements to deallocate on the server
 };
@@ -568,6 +573,7 @@ com::Variant ServerStatement::column(int index, ColumnKind) const {
     if (!result_ || row_ < 0) raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
     if (PQgetisnull(result_.get(), row_, index)) return com::Variant::null();
     const std::string_view value = text(index);
+    if (value.size() > engine_.valueLimit()) raise(errc::Engine, text::valueTooLong());
     switch (readings_[static_cast<size_t>(index)]) {
     case Reading::Int32: return static_cast<int32_t>(parseInteger(value));
     case Reading::Int64: return integerValue(parseInteger(value));

@@ -8,6 +8,7 @@
 #include "ado/database_lock.h"
 #include "ado/error.h"
 #include "ado/jetsql.h"
+#include "bounded_printf.h"
 #include "column_values.h"
 #include "money_sql.h"
 #include "read_guard.h"
@@ -152,6 +153,10 @@ public:
             this);
     }
     void interrupt() noexcept override { sqlite3_interrupt(db_.get()); }
+    void limitValueLength(int32_t bytes) override {
+        sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, bytes);
+        check(db_.get(), registerBoundedPrintf(db_.get()));
+    }
 
     std::string rowKey(const std::string&) override { return "rowid"; }
     std::string insertTail(const std::string&) override { return {}; }

@@ -52,6 +52,7 @@ void raiseEngine(sqlite3* db, int code, std::string_view context) {
         raise(errc::NotAllowed, "The statement was refused: the connection only reads (" + message + ").");
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         raise(errc::NotADatabase, text::withDetail(text::notADatabase(databaseFile(db)), message));
+    if (primary == SQLITE_TOOBIG) raise(errc::Engine, text::withDetail(text::valueTooLong(), message));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(errc::Engine, text::withDetail(text::inUse(), message));
     if (primary == SQLITE_FULL ||

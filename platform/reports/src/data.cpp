@@ -1,6 +1,10 @@
 #include "data.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <thread>
 
 #include "ado/connection.h"
 #include "ado/error.h"
@@ -17,7 +21,42 @@ int Table::find(std::string_view column) const {
     return -1;
 }
 
+void RunStop::request() noexcept {
+    requested_ = true;
+    const std::lock_guard guard(mutex_);
+    if (connection_) connection_->interrupt();
+}
+
+void RunStop::watch(ado::Connection* connection) noexcept {
+    const std::lock_guard guard(mutex_);
+    connection_ = connection;
+}
+
 namespace {
+
+// What the run holds so far, against MaxCells and MaxTextBytes.
+class Budget {
+public:
+    void take(size_t cells) {
+        cells_ += cells;
+        if (cells_ > MaxCells) tooLarge();
+    }
+    void take(const com::Variant& value) {
+        take(1);
+        if (const auto* text = value.get<std::string>()) {
+            bytes_ += text->size();
+            if (bytes_ > MaxTextBytes) tooLarge();
+        }
+    }
+
+private:
+    [[noreturn]] static void tooLarge() { com::raise(errc::QueryFailed, "reports", TooLargeText); }
+    size_t cells_ = 0, bytes_ = 0;
+};
+
+[[noreturn]] void cancelled(const std::string& file, const std::string& query) {
+    fail(errc::Cancelled, file, "rularea a fost oprita inainte de sfarsitul interogarii \"" + query + "\".");
+}
 
 // A value of a column declared money: money as it is (the data layer gives a stored count it
 // could not type as money too); an integer, as a column without a declared type yields it,
@@ -72,7 +111,9 @@ com::Variant add(const com::Variant& a, const com::Variant& b, ColumnType type, 
 }
 
 Table read(const QueryDecl& query, const com::ComPtr<ado::Connection>& connection,
-           const std::vector<com::Variant>& values, const std::string& file) {
+           const std::vector<com::Variant>& values, const std::string& file, Budget& budget, const RunStop* stop) {
+    const auto stopped = [stop] { return stop && stop->requested(); };
+    if (stopped()) cancelled(file, query.name);
     std::vector<com::Variant> bound;
     bound.reserve(query.parameters.size());
     for (const int p : query.parameters) bound.push_back(values[static_cast<size_t>(p)]);
@@ -91,16 +132,23 @@ Table read(const QueryDecl& query, const com::ComPtr<ado::Connection>& connectio
             if (t.rowCount == MaxRows)
                 com::raise(errc::QueryFailed, "reports",
                            "Raportul are prea multe randuri pentru a fi afisat. Restrangeti parametrii raportului.");
-            for (int i = 0; i < count; ++i) t.cells.push_back(rs.field(i));
+            if (stopped()) cancelled(file, query.name);
+            for (int i = 0; i < count; ++i) {
+                t.cells.push_back(rs.field(i));
+                budget.take(t.cells.back());
+            }
             ++t.rowCount;
             rs.MoveNext();
         }
         rs.Close();
     } catch (const com::Error& e) {
         if (e.source() == "reports") throw;
-        if (e.number() == ado::errc::Cancelled)
-            fail(errc::Cancelled, file,
-                 "rularea a fost oprita inainte de sfarsitul interogarii \"" + query.name + "\".");
+        // A stop interrupts whatever the engine does; whatever it then raises, the run was stopped.
+        if (e.number() == ado::errc::Cancelled || stopped()) cancelled(file, query.name);
+        if (ado::text::firstLine(e.description()) == ado::text::valueTooLong())
+            fail(errc::QueryFailed, file,
+                 "interogarea \"" + query.name + "\" citeste o valoare mai lunga de " +
+                     std::to_string(MaxValueBytes / 1'000'000) + " MB, pe care un raport nu o poate arata.");
         if (e.number() == ado::errc::NotAllowed)
             fail(errc::QueryFailed, file,
                  "interogarea \"" + query.name + "\" nu a fost rulata: un raport poate numai citi baza de date.");
@@ -156,6 +204,7 @@ Table read(const QueryDecl& query, const com::ComPtr<ado::Connection>& connectio
         t.columns.push_back(d->name);
     }
     const size_t wide = t.columns.size();
+    budget.take(t.rowCount * computed.size());
     std::vector<com::Variant> cells;
     cells.reserve(t.rowCount * wide);
     try {
@@ -183,7 +232,7 @@ Table read(const QueryDecl& query, const com::ComPtr<ado::Connection>& connectio
 }  // namespace
 
 std::vector<Table> readData(const Definition& definition, const LogOn& logOn, const std::vector<com::Variant>& values,
-                            const std::function<bool()>& keepGoing) {
+                            RunStop* stop) {
     auto connection = ado::Connection::create();
     try {
         // The report only reads: the engine opens the file read-only and the connection
@@ -192,6 +241,7 @@ std::vector<Table> readData(const Definition& definition, const LogOn& logOn, co
         connection->Open(ado::buildConnectionString(logOn.user, logOn.password, logOn.database.string(),
                                                     logOn.workgroup.string()),
                          logOn.user, logOn.password);
+        connection->limitValueLength(MaxValueBytes);
     } catch (const com::Error& e) {
         const std::string database = logOn.database.string();
         fail(errc::QueryFailed, definition.file,
@@ -199,11 +249,70 @@ std::vector<Table> readData(const Definition& definition, const LogOn& logOn, co
                  (ado::isServerDatabase(database) ? ado::withoutPassword(database) : database) +
                  "\" a esuat: " + e.description());
     }
-    if (keepGoing) connection->setProgressCheck(keepGoing);
     connection->setRowLimit(MaxRows + 1);  // one more tells a query that has too many
+    struct Watch {
+        RunStop* stop;
+        Watch(RunStop* s, ado::Connection* c) : stop(s) {
+            if (stop) stop->watch(c);
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        ~Watch() {
+            if (stop) stop->watch(nullptr);
+        }
+    } watch(stop, connection.get());
+    Budget budget;
     std::vector<Table> tables;
-    for (const auto& q : definition.queries) tables.push_back(read(q, connection, values, definition.file));
+    for (const auto& q : definition.queries)
+        tables.push_back(read(q, connection, values, definition.file, budget, stop));
     connection->Close();
+    return tables;
+}
+
+std::vector<Table> readDataWatched(const Definition& definition, const LogOn& logOn,
+                                   const std::vector<com::Variant>& values, const std::function<bool()>& keepGoing) {
+    RunStop stop;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::vector<Table> tables;
+    std::exception_ptr failure;
+    std::thread reader([&] {
+        try {
+            tables = readData(definition, logOn, values, &stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard guard(mutex);
+        done = true;
+        ended.notify_one();
+    });
+    // Whatever happens on this thread, the reader is stopped and waited for before its
+    // data goes out of scope.
+    struct Join {
+        std::thread& reader;
+        RunStop& stop;
+        ~Join() {
+            if (!reader.joinable()) return;
+            stop.request();
+            reader.join();
+        }
+    } join{reader, stop};
+    constexpr auto tick = std::chrono::milliseconds(20);
+    bool asking = true;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, tick, [&] { return done; })) break;
+        }
+        if (asking && !keepGoing()) asking = false;
+        // Asked again at each tick: a request made between two statements finds none to interrupt.
+        if (!asking) stop.request();
+    }
+    reader.join();
+    if (failure) std::rethrow_exception(failure);
+    // Stopped as the last query ended: the user's choice still holds.
+    if (!asking) fail(errc::Cancelled, definition.file, "rularea a fost oprita.");
     return tables;
 }
 

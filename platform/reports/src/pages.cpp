@@ -13,6 +13,14 @@ namespace reports {
 namespace {
 
 constexpr int TextPadding = 30;  // twips between a text's box and its letters
+constexpr size_t MostShownBytes = 256 * 1024;  // of a value's text, before it is fitted to its box
+
+// The longest beginning of a UTF-8 text of at most `bytes`, not cutting a character.
+std::string_view showablePrefix(std::string_view text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
 
 std::string groupDigits(uint64_t whole) {
     const std::string digits = std::to_string(whole);
@@ -294,6 +302,10 @@ std::string Pages::itemText(const Item& item, const Placement& p, int32_t pageIn
     number = false;
     const auto shown = [&](const com::Variant& value) {
         number = value.isNumber();
+        // No box of a page shows more than a fraction of this: the rest is never copied.
+        if (const auto* text = value.get<std::string>(); text && text->size() > MostShownBytes)
+            return formatValue(com::Variant(std::string(showablePrefix(*text, MostShownBytes))), item.format,
+                               item.blankWhenZero);
         return formatValue(value, item.format, item.blankWhenZero);
     };
     switch (item.kind) {
@@ -343,15 +355,20 @@ std::string Pages::itemText(const Item& item, const Placement& p, int32_t pageIn
 }
 
 namespace {
-// The height a wrapped text needs in its item's width.
-int neededHeight(const Item& item, const std::string& text) {
+// The height a wrapped text needs in its item's width, up to `most` (a page's height: no
+// band grows beyond its page).
+int neededHeight(const Item& item, const std::string& text, int most) {
     const QFontMetricsF metrics(item.font);
+    const int width = std::max(1, item.w - 2 * TextPadding);
+    const std::string_view part = showablePart(text, item.font, width, most, true);
     const QRectF needed =
-        metrics.boundingRect(QRectF(0, 0, std::max(1, item.w - 2 * TextPadding), 1e7),
-                             Qt::TextWordWrap | (item.align & Qt::AlignHorizontal_Mask), QString::fromStdString(text));
-    return static_cast<int>(std::ceil(needed.height()));
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | (item.align & Qt::AlignHorizontal_Mask),
+                             QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())));
+    return std::min(most, static_cast<int>(std::ceil(needed.height())));
 }
 }  // namespace
+
+int Pages::pageHeight() const { return static_cast<int>(definition_->page.paintRectPoints().height() * 20); }
 
 int Pages::bandHeight(const Band& b, int32_t row) const {
     int height = b.height;
@@ -359,7 +376,7 @@ int Pages::bandHeight(const Band& b, int32_t row) const {
         if (!item.canGrow) continue;
         const std::string text = itemText(item, {0, row, 0, 0}, 0);
         if (text.empty()) continue;
-        height = std::max(height, item.y + std::max(item.h, neededHeight(item, text)));
+        height = std::max(height, item.y + std::max(item.h, neededHeight(item, text, pageHeight())));
     }
     return height;
 }
@@ -367,7 +384,7 @@ int Pages::bandHeight(const Band& b, int32_t row) const {
 void Pages::layout() {
     const Definition& d = *definition_;
     const Table& main = tables_.front();
-    const int body = static_cast<int>(d.page.paintRectPoints().height() * 20);
+    const int body = pageHeight();
     const int limit = body - (d.pageFooter.visible ? d.pageFooter.height : 0);
     const size_t levels = d.groups.size();
     int y = 0;
@@ -464,7 +481,8 @@ void Pages::paint(QPainter& painter, int32_t index) const {
         for (const Item& item : b.items) {
             bool number = false;
             const std::string text = itemText(item, p, index, number);
-            const int height = item.canGrow && !text.empty() ? std::max(item.h, neededHeight(item, text)) : item.h;
+            const int height =
+                item.canGrow && !text.empty() ? std::max(item.h, neededHeight(item, text, pageHeight())) : item.h;
             const QRectF box(item.x, p.y + item.y, item.w, height);
             switch (item.kind) {
             case ItemKind::Line: {
@@ -486,8 +504,7 @@ void Pages::paint(QPainter& painter, int32_t index) const {
                 }
                 if (text.empty()) break;
                 const QRectF inner = box.adjusted(TextPadding, 0, -TextPadding, 0);
-                const CellText cell =
-                    fitCell(QString::fromStdString(text), number, item.wrap, item.font, inner.width(), inner.height());
+                const CellText cell = fitCell(text, number, item.wrap, item.font, inner.width(), inner.height());
                 painter.setFont(cell.font);
                 painter.setPen(item.color);
                 // A line of text is fitted to its cell and drawn whole; wrapped text stays inside its box.
@@ -507,10 +524,10 @@ std::vector<std::string> Pages::texts(int32_t index) const {
             // As painted: the same fitting in the same box.
             bool number = false;
             const std::string shown = itemText(item, p, index, number);
-            const int height = item.canGrow && !shown.empty() ? std::max(item.h, neededHeight(item, shown)) : item.h;
+            const int height =
+                item.canGrow && !shown.empty() ? std::max(item.h, neededHeight(item, shown, pageHeight())) : item.h;
             std::string t =
-                fitCell(QString::fromStdString(shown), number, item.wrap, item.font, item.w - 2 * TextPadding, height)
-                    .text.toStdString();
+                fitCell(shown, number, item.wrap, item.font, item.w - 2 * TextPadding, height).text.toStdString();
             if (!t.empty()) out.push_back(std::move(t));
         }
     return out;

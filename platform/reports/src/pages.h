@@ -52,6 +52,7 @@ private:
     // The same, telling whether it shows a number.
     std::string itemText(const Item& item, const Placement& p, int32_t pageIndex, bool& number) const;
     int bandHeight(const Band& band, int32_t row) const;
+    int pageHeight() const;  // twips of the printable area
     void resolve(Band& band);
     com::Variant aggregate(const Item& item, int32_t row) const;
     void layout();

@@ -113,6 +113,11 @@ public:
     // when none runs or the connection is closed.
     void interrupt();
 
+    // From now on, until the connection closes, a statement that reads or makes a text or
+    // blob value longer than `bytes` fails (description: text::valueTooLong(), then the
+    // engine's text). Raises 3704 when closed, 3001 for a limit below 1.
+    void limitValueLength(int32_t bytes);
+
     // While a statement of the open connection runs, `keepGoing` is asked every few thousand
     // steps of the engine; when it answers false the statement stops and raises 3712. An
     // empty function removes the check.

@@ -58,6 +58,7 @@ VELMORA_ADO_EXPORT std::string serverUnreachable(std::string_view server);
 std::string serverDatabaseMissing(std::string_view database, std::string_view server);
 VELMORA_ADO_EXPORT std::string serverRefusesTls(std::string_view server);
 std::string serverTooOld(std::string_view server, int version);
+[[gnu::visibility("default")]] std::string valueTooLong();  // beyond the connection's value length limit
 // Why `file` could not be written, from the errno of the failure (0 when unknown): its
 // folder missing or not writable, the disk full, or notWritten with the system's text.
 VELMORA_ADO_EXPORT std::string writeFailure(const std::filesystem::path& file, int error);

@@ -168,8 +168,10 @@ public:
     void AlwaysRefreshData(bool on) { alwaysRefresh_ = on; }
     bool AlwaysRefreshData() const { return alwaysRefresh_; }
 
-    // While a run reads the database, `keepGoing` is asked every few hundred microseconds (on
-    // the caller's thread); when it answers false the run stops with errc::Cancelled.
+    // With a check, a run reads the database on a thread of its own while `keepGoing` is asked
+    // on the caller's thread about every 20 ms (it may handle the window's events meanwhile;
+    // nothing it calls may use this report). When it answers false, the statement running is
+    // interrupted and the run stops, within a fraction of a second, with errc::Cancelled.
     void setProgressCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
 
     // Opens a read-only connection with the log-on, binds the parameters, runs the
