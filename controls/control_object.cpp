@@ -9,7 +9,7 @@ namespace {
 com::Error windowEventError(const std::string& control, const std::exception& error, const std::string& source,
                             bool force) {
     const auto* e = dynamic_cast<const com::Error*>(&error);
-    if (!e) return com::Error(com::errc::InvalidProcedureCall, source, error.what());
+    if (!e) return com::errorFrom(error, source);
     const bool keep = force ? e->source().starts_with(control + "-") : !e->source().empty();
     return keep ? *e : com::Error(e->number(), source, e->description());
 }

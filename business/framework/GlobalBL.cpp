@@ -52,7 +52,7 @@ void reRaise(std::string_view className, std::string_view methodName, std::optio
         errDescription = e.description();
     } catch (const std::exception& e) {
         errNumber = com::hresult::Fail;
-        errDescription = e.what();
+        errDescription = com::errorFrom(e, std::string(className)).description();
     }
     if (replacement) errDescription = *replacement;
     RaiseError(errNumber, errDescription, className, methodName);

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include "ado/connection.h"
+#include "ado/error.h"
+#include "../support/rawdb.h"
 #include "shell/backup.h"
 #include "com/error.h"
+#include "../support/error_of.h"
 #include "support.h"
 
 namespace {
@@ -95,6 +102,42 @@ TEST(Backup, AFailedCopyKeepsTheEarlierBackup) {
     EXPECT_THROW(velmora::backupDatabase(database, "", QDate(2025, 2, 4)), com::Error);
     std::filesystem::current_path(here);
     EXPECT_FALSE(std::filesystem::exists(backups / "VelmoraBck__04.02.2025.mdb"));
+}
+
+TEST(Backup, AFailureNamesItsCauseInRomanianBeforeAnyEngineText) {
+    test::TempFolder data;
+    test::TempFolder backups;
+    test::makeDatabase(data.path(), false);
+    const auto database = data / test::kDatabase;
+    const auto target = backups / velmora::backupFileName(QDate(2025, 2, 3));
+    const auto failure = [&] {
+        return test::errorOf([&] { velmora::backupDatabase(database, backups.path(), QDate(2025, 2, 3)); })
+            .description();
+    };
+    // A folder where the day's backup goes.
+    std::filesystem::create_directory(target);
+    EXPECT_EQ(failure(), "Fisierul " + target.string() + " nu a putut fi scris: este un folder.");
+    std::filesystem::remove(target);
+    // A full disk: the process may write no file larger than 16 KiB.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string full = failure();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ado::text::firstLine(full), "Discul este plin: fisierul " + target.string() + " nu a putut fi scris.");
+    // Another program writing the database all the while: it cannot be read whole.
+    rawdb::RawDb other = rawdb::openRaw(database, SQLITE_OPEN_READWRITE);
+    rawdb::rawExec(other.get(), "BEGIN EXCLUSIVE");
+    const std::string busy = failure();
+    rawdb::rawExec(other.get(), "ROLLBACK");
+    const size_t cause = busy.find("Baza de date este folosita de alt program.");
+    ASSERT_NE(cause, std::string::npos) << busy;
+    EXPECT_LT(cause, busy.find("database is locked")) << busy;
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(CostSheetLayout, HospitalAndWardDifferences) {
         for (const char* line : {"c10", "c13", "c16"}) {
             const std::string name = "ctl" + std::string(line) + "_" + std::to_string(k);
             EXPECT_TRUE(hospital.field(name).get("AfisezFormat").toBool()) << name;
-            EXPECT_EQ(ward.field(name).get("AfisezFormat").toBool(), k != 1) << name;
+            EXPECT_TRUE(ward.field(name).get("AfisezFormat").toBool()) << name;
         }
 }
 
@@ -254,7 +254,7 @@ TEST(CostSheetLayout, FieldsShowWholeNumbersAndRefuseDotsAndLetters) {
     ward.field("ctlc10_2").put("Valoare", com::Variant(int32_t{1234567}));
     ward.widget("ctlc72")->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(ward.widget("ctlc10_1")->findChild<QLineEdit*>(QStringLiteral("txt"))->text(), "1234567");
+    EXPECT_EQ(ward.widget("ctlc10_1")->findChild<QLineEdit*>(QStringLiteral("txt"))->text(), "1,234,567");
     EXPECT_EQ(box->text(), "1,234,567");
     QLocale::setDefault(saved);
 }

@@ -161,7 +161,7 @@ TEST_P(CostSectieForm, RenuntaOnANewSheetClearsWardPeriodAndFigures) {
     EXPECT_TRUE(test::hasFocus(field("cmbSectieFiltrat").widget()));
 }
 
-TEST_P(CostSectieForm, TheDoctorsLinesShowNoDigitGrouping) {
+TEST_P(CostSectieForm, TypedAmountsShowDigitGroupingAsOnTheHospitalSheet) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     typeInto("ctlc10_1", "1234567");
@@ -169,7 +169,7 @@ TEST_P(CostSectieForm, TheDoctorsLinesShowNoDigitGrouping) {
     const auto text = [this](const char* name) {
         return field(name).widget()->findChild<QLineEdit*>(QStringLiteral("txt"))->text().toStdString();
     };
-    EXPECT_EQ(text("ctlc10_1"), "1234567");
+    EXPECT_EQ(text("ctlc10_1"), "1,234,567");
     EXPECT_EQ(text("ctlc10_2"), "1,234,567");
     QLocale::setDefault(saved);
 }

@@ -1,6 +1,9 @@
 // The shared routines: the error box, the combo filler and the file reader.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -79,6 +82,24 @@ TEST(ShowError, TrappedReportsOnceAndSaysItFailed) {
     EXPECT_NE(boxes.shown()[0].text.find("Modulul: frmMain\r\nSubrutina/Functia: mnuSpitale"), std::string::npos);
 }
 
+TEST(ShowError, ALibrarysOwnTextIsNeverShown) {
+    test::MessageScript boxes;
+    EXPECT_FALSE(GlobalUI::Trapped("frmParametrizareRapoarte", "cmdLansareRaport_Click",
+                                   [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(GlobalUI::Trapped("frmMain", "Main", [] { (void)std::string().at(5); }));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Numar Eroare: 7.\r\nDescriere Eroare: Memoria nu ajunge pentru aceasta operatie; operatia a fost "
+              "oprita.\r\nModulul: frmParametrizareRapoarte\r\nSubrutina/Functia: cmdLansareRaport_Click\r\n");
+    EXPECT_EQ(boxes.shown()[1].text,
+              "Numar Eroare: 5.\r\nDescriere Eroare: Eroare neasteptata a programului; operatia a fost oprita.\r\n"
+              "Modulul: frmMain\r\nSubrutina/Functia: Main\r\n");
+    for (const auto& box : boxes.shown()) {
+        EXPECT_EQ(box.text.find("std::"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("basic_string"), std::string::npos) << box.text;
+    }
+}
+
 TEST(FillCombo, AddsEachRowInOrder) {
     EXPECT_TRUE(filled("").empty());
     EXPECT_EQ(filled("5&A|7&B|"), (Items{{"A", 5}, {"B", 7}}));
@@ -128,13 +149,21 @@ TEST(FillCombo, LongListsDoNotOverflowACounter) {
     EXPECT_EQ(filled(list).size(), 40000u);
 }
 
-TEST(ReadTextFile, WholeFileOrFileNotFound) {
+TEST(ReadTextFile, WholeFileUpToItsLimitOrFileNotFound) {
     test::TempFolder dir;
     const std::string bytes = std::string("a\r\nb\0c", 6) + "\xC8\x98";
     test::writeText(dir / "t.txt", bytes);
-    EXPECT_EQ(GlobalUI::ReadTextFile(dir / "t.txt"), bytes);
+    EXPECT_EQ(GlobalUI::ReadTextFile(dir / "t.txt", bytes.size()), bytes);
     try {
-        GlobalUI::ReadTextFile(dir / "none.txt");
+        GlobalUI::ReadTextFile(dir / "t.txt", bytes.size() - 1);
+        FAIL() << "no error";
+    } catch (const com::Error& e) {
+        EXPECT_EQ(e.number(), com::errc::PathFileAccessError);
+        EXPECT_EQ(e.description(), "Fisierul " + (dir / "t.txt").string() + " nu poate fi citit: are mai mult de " +
+                                       std::to_string(bytes.size() - 1) + " de octeti.");
+    }
+    try {
+        GlobalUI::ReadTextFile(dir / "none.txt", 100);
         FAIL() << "no error";
     } catch (const com::Error& e) {
         EXPECT_EQ(e.number(), com::errc::FileNotFound);

@@ -37,6 +37,7 @@
 #include "shell/singleinstance.h"
 #include "shell/statusbar.h"
 #include "screen_session.h"
+#include "../support/memory_peak.h"
 #include "support.h"
 #include "typelib/quillon.h"
 
@@ -318,6 +319,20 @@ TEST_F(StartUp, ADataFolderOnANetworkFileSystemIsRefusedAtLogin) {
     EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_EQ(test::readText(data / test::kDatabase), database);
     EXPECT_EQ(files(), before);
+}
+
+TEST_F(StartUp, AHugeConfigurationFileIsRefusedUnread) {
+    // Three gigabytes (a sparse file): refused from its size, nothing of it read.
+    const auto file = program / "Init.xml";
+    test::writeText(file, test::initText(values));
+    std::filesystem::resize_file(file, 3ull * 1024 * 1024 * 1024);
+    const test::MemoryPeak memory;
+    expectStartFailure(com::errc::PathFileAccessError);
+    EXPECT_LT(memory.growth(), 64u * 1024 * 1024);
+    EXPECT_NE(boxes.shown()[0].text.find("Descriere Eroare: Fisierul " + file.string() +
+                                         " nu poate fi citit: are mai mult de 65536 de octeti.\r\n"),
+              std::string::npos)
+        << boxes.shown()[0].text;
 }
 
 TEST_F(StartUp, ABadConfigurationFileEndsTheRunWithTheErrorBox) {

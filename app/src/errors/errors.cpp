@@ -30,7 +30,8 @@ bool Trapped(const std::string& module, const std::string& procedure, const std:
     } catch (const com::Error& e) {
         ShowError(e.number(), e.description(), procedure, module);
     } catch (const std::exception& e) {
-        ShowError(com::errc::InvalidProcedureCall, e.what(), procedure, module);
+        const com::Error told = com::errorFrom(e, module);
+        ShowError(told.number(), told.description(), procedure, module);
     }
     return false;
 }

@@ -24,9 +24,8 @@ namespace velmora {
 namespace {
 
 void reportError(const std::string& module, const std::string& procedure, const std::exception& error) {
-    if (const auto* e = dynamic_cast<const com::Error*>(&error))
-        GlobalUI::ShowError(e->number(), e->description(), procedure, module);
-    else GlobalUI::ShowError(com::errc::InvalidProcedureCall, error.what(), procedure, module);
+    const com::Error told = com::errorFrom(error, module);
+    GlobalUI::ShowError(told.number(), told.description(), procedure, module);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ FieldSpec field(std::size_t amount, std::string caption, LabelRole role, FieldPa
 
 // The nine fields of one staff category's tab: its total, its seven budget lines, its
 // head count.
-void addCategory(std::vector<FieldSpec>& fields, int k, SheetKind kind) {
+void addCategory(std::vector<FieldSpec>& fields, int k) {
     struct Line {
         const char* caption;
         int top;
@@ -68,11 +68,8 @@ void addCategory(std::vector<FieldSpec>& fields, int k, SheetKind kind) {
     fields.push_back(onTab(field(vb::categoryTotal(k), " 02 - Total cheltuieli ", LabelRole::Orange,
                                  FieldPage::Category, {360, 630, 3945}, {5190, 630, kPersonalWidth})));
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        FieldSpec spec = onTab(field(vb::budgetLine(k, n), lines[n].caption, LabelRole::Yellow, FieldPage::Category,
-                                     {360, lines[n].top, 3945}, {5190, lines[n].top, kPersonalWidth}));
-        // The ward form shows the doctors' budget lines without digit grouping.
-        if (kind == SheetKind::Ward && k == 1) spec.afisezFormat = false;
-        fields.push_back(std::move(spec));
+        fields.push_back(onTab(field(vb::budgetLine(k, n), lines[n].caption, LabelRole::Yellow, FieldPage::Category,
+                                     {360, lines[n].top, 3945}, {5190, lines[n].top, kPersonalWidth})));
     }
     fields.push_back(onTab(field(vb::headCount(k), " Nr. angajati", LabelRole::Green, FieldPage::Category,
                                  {7290, 630, 2265}, {9690, 630, kPersonalWidth})));
@@ -112,7 +109,7 @@ std::vector<FieldSpec> makeFields(SheetKind kind) {
     std::vector<FieldSpec> fields;
     fields.push_back(field(vb::PersonnelTotal, " TOTAL cheltuieli personal ", LabelRole::Yellow, FieldPage::Personal,
                            {120, 540, 3945}, {4920, 540, kPersonalWidth}));
-    for (int k = 1; k <= vb::StaffCategoryCount; ++k) addCategory(fields, k, kind);
+    for (int k = 1; k <= vb::StaffCategoryCount; ++k) addCategory(fields, k);
 
     fields.push_back(field(at("c22"), " 22 - Hrana", LabelRole::Yellow, FieldPage::Materiale, {120, 570, 3285},
                            {3450, 570, kOtherWidth}));

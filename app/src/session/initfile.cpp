@@ -18,6 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* kSource = "GlobalUI.Init";
+// The file holds a few hundred bytes; one far larger is not the program's configuration.
+constexpr std::size_t kMostBytes = 64 * 1024;
 
 // The values are read from the element's character data; a rewrite splices the new values
 // into the file's own text, so that comments, layout and line ends stay byte for byte.
@@ -131,7 +133,7 @@ void rewriteFile(const std::filesystem::path& target, const std::string& text) {
 }  // namespace
 
 InitValues readInitFile(const std::filesystem::path& file) {
-    const pugi::xml_document document = parse(GlobalUI::ReadTextFile(file));
+    const pugi::xml_document document = parse(GlobalUI::ReadTextFile(file, kMostBytes));
     InitValues values;
     values.MyPath = textOf(document, "MyPath");
     values.MyDataBase = textOf(document, "MyDataBase");
@@ -146,7 +148,7 @@ InitValues readInitFile(const std::filesystem::path& file) {
 
 void writeInitFile(const std::filesystem::path& file, const InitUpdate& update) {
     // The current file is the base, so the keys not written keep their text.
-    const std::string original = GlobalUI::ReadTextFile(file);
+    const std::string original = GlobalUI::ReadTextFile(file, kMostBytes);
     const pugi::xml_document document = parse(original);
     std::vector<Splice> splices{
         valueSplice(original, document, "MyJudet", std::to_string(update.MyJudet)),

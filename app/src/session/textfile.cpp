@@ -1,6 +1,8 @@
 #include "session/textfile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +33,7 @@ private:
 
 }  // namespace
 
-std::string ReadTextFile(const std::filesystem::path& file) {
+std::string ReadTextFile(const std::filesystem::path& file, std::size_t mostBytes) {
     // Not blocking: a pipe at that name must not hold the caller up.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -46,6 +48,11 @@ std::string ReadTextFile(const std::filesystem::path& file) {
     if (::fstat(in.get(), &status) != 0) raiseUnreadable(com::errc::PathFileAccessError, file, "");
     if (S_ISDIR(status.st_mode)) raiseUnreadable(com::errc::PathFileAccessError, file, ": este un folder");
     if (!S_ISREG(status.st_mode)) raiseUnreadable(com::errc::PathFileAccessError, file, "");
+    const auto tooLong = [&] {
+        raiseUnreadable(com::errc::PathFileAccessError, file,
+                        ": are mai mult de " + std::to_string(mostBytes) + " de octeti");
+    };
+    if (static_cast<std::uintmax_t>(status.st_size) > mostBytes) tooLong();
     std::string text;
     char buffer[8192];
     for (;;) {
@@ -53,6 +60,8 @@ std::string ReadTextFile(const std::filesystem::path& file) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) raiseUnreadable(com::errc::PathFileAccessError, file, "");
         if (got == 0) return text;
+        // A file that grows while it is read is held to the limit too.
+        if (text.size() + static_cast<std::size_t>(got) > mostBytes) tooLong();
         text.append(buffer, static_cast<std::size_t>(got));
     }
 }

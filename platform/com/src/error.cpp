@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace com {
@@ -45,6 +46,15 @@ Error::Error(int32_t number, std::string source, std::string description)
 }
 
 const char* Error::what() const noexcept { return description_.c_str(); }
+
+Error errorFrom(const std::exception& failure, std::string source) {
+    if (const auto* error = dynamic_cast<const Error*>(&failure)) return *error;
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return Error(errc::OutOfMemory, std::move(source),
+                     "Memoria nu ajunge pentru aceasta operatie; operatia a fost oprita.");
+    return Error(errc::InvalidProcedureCall, std::move(source),
+                 "Eroare neasteptata a programului; operatia a fost oprita.");
+}
 
 void raise(int32_t number, std::string source, std::string description) {
     throw Error(number, std::move(source), std::move(description));

@@ -62,6 +62,10 @@ private:
 [[noreturn]] VELMORA_COM_EXPORT void raise(int32_t number, std::string source,
                                                        std::string description = {});
 
+// A failure as a user reads it: a com::Error as it is; any other exception with a text of the
+// program's own (out of memory: error 7; anything else: error 5), never the C++ library's.
+[[gnu::visibility("default")]] Error errorFrom(const std::exception& failure, std::string source);
+
 // An error raised inside a window event's handler, where no caller can receive it (it
 // would otherwise unwind through the event loop). Each such error is reported once, here:
 // to the handler the program installs (its error box), else on the standard error stream.
