@@ -111,13 +111,13 @@ TEST_F(ServerReports, AResultOfMoreThanAMillionRowsIsRefusedOnPostgreSQL) {
         };
     };
     for (const auto& over : {rows("1000001"), definition(kEndlessRows)}) {
-        const com::Error e = rtest::raised([&] { reports::readData(*over, onServer(), {}, bounded()); });
+        const com::Error e = rtest::raised([&] { reports::readDataWatched(*over, onServer(), {}, bounded()); });
         EXPECT_EQ(e.number(), errc::QueryFailed) << e.description();
         EXPECT_EQ(e.description(),
                   "Raportul are prea multe randuri pentru a fi afisat. Restrangeti parametrii raportului.");
     }
     // A million rows exactly are read.
-    const auto million = reports::readData(*rows("1000000"), onServer(), {}, bounded());
+    const auto million = reports::readDataWatched(*rows("1000000"), onServer(), {}, bounded());
     ASSERT_EQ(million.size(), 1u);
     EXPECT_EQ(million[0].rowCount, 1'000'000u);
 }
@@ -128,7 +128,7 @@ TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {
         "SELECT Count(*) AS N FROM Nom_Perioade a, Nom_Perioade b, Nom_Perioade c, Nom_Perioade d, Nom_Judete e");
     const auto started = std::chrono::steady_clock::now();
     const com::Error e = rtest::raised([&] {
-        reports::readData(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
+        reports::readDataWatched(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
     });
     EXPECT_EQ(e.number(), errc::Cancelled) << e.description();
     // Nothing of it runs on the server any more.
