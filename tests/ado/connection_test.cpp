@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "ado/database_lock.h"
@@ -273,6 +274,46 @@ TEST_F(Connections, AStatementOfHeavyStepsIsInterruptedAndAValueOverTheLimitIsRe
     c->Execute("SELECT printf('%.*c', 1000, 'x')");
     c->Close();
     c->interrupt();
+}
+
+TEST_F(Connections, AnInterruptFromAnotherThreadMeetsTheConnectionOpenOrClosedNeverClosing) {
+    // A report's run is stopped from the thread that waits for it, at any moment of the
+    // reading thread's work from the end of its opening, its closing included.
+    auto c = ado::Connection::create();
+    std::mutex watched;
+    bool open = false, done = false;
+    std::thread stopper([&] {
+        for (;;) {
+            {
+                const std::lock_guard lock(watched);
+                if (done) return;
+                if (open) c->interrupt();
+            }
+            std::this_thread::yield();
+        }
+    });
+    const auto watch = [&](bool on) {
+        const std::lock_guard lock(watched);
+        open = on;
+    };
+    for (int round = 0; round < 200; ++round) {
+        c->Open(connectionString());
+        watch(true);
+        try {
+            ado::Recordset rs;
+            rs.Open("SELECT count(*) FROM Nom_Judete", c);
+            rs.Close();
+        } catch (const com::Error& e) {
+            EXPECT_EQ(e.number(), ado::errc::Cancelled) << e.description();
+        }
+        c->Close();
+        watch(false);
+    }
+    {
+        const std::lock_guard lock(watched);
+        done = true;
+    }
+    stopper.join();
 }
 
 }  // namespace

@@ -226,9 +226,10 @@ void Connection::Impl::adopt(std::unique_ptr<detail::Engine> engine,
 void Connection::Close() {
     if (!impl_->db) raise(errc::ObjectClosed, "Operation is not allowed when the connection is closed.");
     impl_->finalizeAll();
-    impl_->db->close();
     impl_->transactionLevel = 0;
+    // interrupt() may be called from another thread meanwhile: it finds the engine open or gone.
     const std::lock_guard lock(impl_->engineMutex);
+    impl_->db->close();
     impl_->db.reset();
     ++impl_->generation;
 }
