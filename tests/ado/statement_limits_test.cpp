@@ -2,23 +2,15 @@
 // levels is refused at once, and what is within the bounds is read in linear time and
 // without running out of stack (the sanitizer build included). Each case is bounded in time
 // by the test itself.
-#include <ctime>
-
 #include "ado/jetsql.h"
 #include "fixture.h"
+#include "work_time.h"
 
 namespace {
 
 using adotest::DataFolder;
-// The processor time the test's process spends, all its threads: the work itself, however
-// busy the machine is with other work.
-double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-// A second; the sanitizer's checks of every memory access make the same work slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kDeadline = 5;
-#else
-constexpr double kDeadline = 1;
-#endif
+using test::processorSeconds;
+constexpr double kDeadline = test::workSeconds(1);
 
 const std::string kBeyond = "Interogarea depaseste limitele admise (cel mult 256 KB de text si 2000 de niveluri imbricate).";
 

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -103,6 +104,14 @@ TEST_F(ReportRun, RenuntaEndsARunOfHeavyStepsWithinASecondWhileTheWindowStaysRes
     });
     ticker.start(20);
     const double stopped = launch(700, [&] {
+        // What the user sees meanwhile: the screen says it reads and offers "Renunta".
+        EXPECT_TRUE(screen->cmdRenunta()->isVisible());
+        bool told = false;
+        for (const QLabel* label : screen->findChildren<QLabel*>())
+            told = told || (label->isVisible() && label->text() == QStringLiteral("Se citesc datele raportului..."));
+        EXPECT_TRUE(told);
+        const auto picture = std::filesystem::path(VELMORA_BINARY_DIR) / "report-screen-running.png";
+        EXPECT_TRUE(screen->window()->grab().save(QString::fromStdString(picture.string())));
         stopAt.start();
         QTest::mouseClick(screen->cmdRenunta(), Qt::LeftButton);
     });

@@ -1,6 +1,7 @@
 // What no report can do to the program, whatever its file or the database holds: draw a value
 // far longer than its cell, read a value longer than a report can show, hold more cells than
-// it can lay out, or go on once "Renunta" has been clicked. Each bounded in time and memory.
+// it can lay out, or go on once "Renunta" has been clicked. Each bounded in memory and in the
+// processor time its work takes; a stop, in the time the user waits for it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "data.h"
 #include "memory_peak.h"
 #include "support.h"
+#include "work_time.h"
 
 namespace {
 
@@ -48,10 +50,10 @@ TEST_F(Limits, AHundredMillionCharactersAreDrawnCutToTheirCell) {
     text = {};
     r->Run();
     const test::MemoryPeak memory;
-    const auto start = Clock::now();
+    const test::WorkTimer work;
     const QImage page = r->pageImage(1, 96);
     const std::vector<std::string> texts = r->pageTexts(1);
-    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_LT(work.elapsed(), test::workSeconds(5));
     EXPECT_LT(memory.growth(), 64 * MB);
     EXPECT_FALSE(page.isNull());
     ASSERT_EQ(texts.size(), 3u);
@@ -69,9 +71,9 @@ TEST_F(Limits, AValueLongerThanAReportCanShowIsRefusedWhenRead) {
                    "UPDATE Nom_Spitale SET DenSpital = printf('%.*c', 100000000, 'x') WHERE IdSpital = 1");
     auto hospital = rtest::open(rtest::sampleReport("CostSpital.vrpt"), *data_);
     const test::MemoryPeak memory;
-    const auto start = Clock::now();
+    const test::WorkTimer work;
     const com::Error e = rtest::raised([&] { hospital->Run(); });
-    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_LT(work.elapsed(), test::workSeconds(5));
     EXPECT_LT(memory.growth(), 64 * MB);
     rawdb::rawExec(data_->database(), "UPDATE Nom_Spitale SET DenSpital = 'Spitalul Judetean' WHERE IdSpital = 1");
     EXPECT_EQ(e.number(), errc::QueryFailed);
@@ -86,9 +88,9 @@ TEST_F(Limits, AValueLongerThanAReportCanShowIsRefusedWhenRead) {
           "SELECT length(replace(printf('%.*c', 100000000 - x, 'x'), 'x', 'yz')) AS L FROM n",
           "SELECT format('%2147483647c', 'x') AS L", "SELECT length(zeroblob(2000000)) AS L"}) {
         auto made = query(sql);
-        const auto again = Clock::now();
+        const test::WorkTimer again;
         const com::Error refused = rtest::raised([&] { made->Run(); });
-        EXPECT_LT(secondsSince(again), 1.0) << sql;
+        EXPECT_LT(again.elapsed(), test::workSeconds(1)) << sql;
         EXPECT_NE(refused.description().find("citeste o valoare mai lunga de 1 MB"), std::string::npos)
             << sql << ": " << refused.description();
     }
@@ -108,7 +110,7 @@ std::string columns(int count) {
 
 TEST_F(Limits, ARunOfMoreCellsOrTextThanAReportCanHoldIsRefusedWithoutTakingIt) {
     const test::MemoryPeak memory;
-    const auto start = Clock::now();
+    const test::WorkTimer work;
     auto huge = query("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999999) SELECT " +
                       columns(2000) + " FROM n");
     const com::Error cells = rtest::raised([&] { huge->Run(); });
@@ -121,7 +123,7 @@ TEST_F(Limits, ARunOfMoreCellsOrTextThanAReportCanHoldIsRefusedWithoutTakingIt) 
         "SELECT printf('%.*c', 100000, 'x') AS T FROM n");
     EXPECT_EQ(rtest::raised([&] { text->Run(); }).description(),
               "Raportul este prea mare pentru a fi afisat; restrangeti parametrii.");
-    EXPECT_LT(secondsSince(start), 20.0);
+    EXPECT_LT(work.elapsed(), test::workSeconds(20));
     EXPECT_LT(memory.growth(), 512 * MB);
     // Right at the bound the report is shown.
     auto bound = query("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +

@@ -126,14 +126,50 @@ TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {
     // Billions of combinations: the query would run for long minutes.
     const auto endless = definition(
         "SELECT Count(*) AS N FROM Nom_Perioade a, Nom_Perioade b, Nom_Perioade c, Nom_Perioade d, Nom_Judete e");
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    Clock::time_point stopped{};
     const com::Error e = rtest::raised([&] {
-        reports::readDataWatched(*endless, onServer(), {}, [&] { return std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300); });
+        reports::readDataWatched(*endless, onServer(), {}, [&] {
+            if (Clock::now() - started < std::chrono::milliseconds(300)) return true;
+            stopped = Clock::now();
+            return false;
+        });
     });
     EXPECT_EQ(e.number(), errc::Cancelled) << e.description();
+    ASSERT_NE(stopped, Clock::time_point{});
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 1.0);
     // Nothing of it runs on the server any more.
     EXPECT_EQ(server_->value("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + user_ + "' AND state = 'active'"),
               "0");
+}
+
+TEST_F(ServerReports, AValueLongerThanAReportCanShowIsRefusedOnPostgreSQL) {
+    // A hospital name of two million characters, as anyone who may write the database could
+    // store: the sample hospital report refuses it; one of a million is read.
+    const auto hospital = reports::loadDefinition(rtest::sampleReport("CostSpital.vrpt"));
+    std::vector<com::Variant> all;
+    for (const auto& p : hospital->parameters) {
+        ASSERT_NE(p.type, reports::ParameterType::Date);
+        all.emplace_back(int32_t{-1});
+    }
+    const std::string name = server_->value("SELECT DenSpital FROM Nom_Spitale WHERE IdSpital = 1").value();
+    const auto named = [&](const std::string& text) {
+        server_->exec("UPDATE Nom_Spitale SET DenSpital = " + text + " WHERE IdSpital = 1");
+    };
+    named("repeat('x', 2000000)");
+    const com::Error e = rtest::raised([&] { reports::readData(*hospital, onServer(), all); });
+    named("repeat('x', 1000000)");
+    size_t longest = 0;
+    for (const auto& table : reports::readData(*hospital, onServer(), all))
+        for (const com::Variant& cell : table.cells)
+            if (!cell.isNull()) longest = std::max(longest, cell.toString().size());
+    named("'" + name + "'");
+    EXPECT_EQ(e.number(), errc::QueryFailed);
+    EXPECT_NE(e.description().find("citeste o valoare mai lunga de 1 MB, pe care un raport nu o poate arata."),
+              std::string::npos)
+        << e.description();
+    EXPECT_EQ(longest, 1'000'000u);
 }
 
 }  // namespace
