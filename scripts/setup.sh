@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           fonts-dejavu-core poppler-utils
           libx11-dev
           postgresql postgresql-contrib libpq-dev openssl
-          dpkg-dev file)
+          dpkg-dev file clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
