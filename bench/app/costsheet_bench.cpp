@@ -106,8 +106,7 @@ void BM_OpenCostSpitalAndLoadSheet_OnServer(benchmark::State& state) {
         (void)testserver::server();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());  // run through bench/run-server-bench.sh
-        for (auto _ : state) {
-        }
+        for (auto _ : state) {}
         return;
     }
     openAndLoad(state, Session(true));

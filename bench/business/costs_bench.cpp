@@ -111,7 +111,8 @@ com::ComPtr<_CostSpital> newSheet() { return com::createInstance<_CostSpital>(CL
 void fillAmounts(_CostSpital& sheet, int64_t seed) {
     for (const AmountInfo& info : amountCatalogue)
         if (info.role != AmountRole::GroupTotal)
-            sheet.put_Amount(std::string(info.name), com::Currency::fromUnits(seed * 7 + static_cast<int64_t>(info.name.size())));
+            sheet.put_Amount(std::string(info.name),
+                             com::Currency::fromUnits(seed * 7 + static_cast<int64_t>(info.name.size())));
 }
 
 // Save of a new sheet: one insert in a transaction of its own.

@@ -116,7 +116,9 @@ std::vector<RawSheet> readSheets(const PGresult* r, bool withPeriodName) {
     const int first = withPeriodName ? 4 : 3;
     for (int i = 0; i < PQntuples(r); ++i) {
         RawSheet& row = rows[static_cast<size_t>(i)];
-        auto integer = [&](int c) { return static_cast<int32_t>(integerOf(PQgetvalue(r, i, c), PQgetlength(r, i, c))); };
+        auto integer = [&](int c) {
+            return static_cast<int32_t>(integerOf(PQgetvalue(r, i, c), PQgetlength(r, i, c)));
+        };
         row.idCost = integer(0);
         row.idPerioada = integer(1);
         if (withPeriodName) row.perioada.assign(PQgetvalue(r, i, 2), static_cast<size_t>(PQgetlength(r, i, 2)));
@@ -148,15 +150,17 @@ public:
                       "', date '2024-01-01' + interval '" + std::to_string(p - 1) +
                       " months', date '2024-01-01' + interval '" + std::to_string(p) + " months' - interval '1 day');";
         testserver::exec(c.get(), insert);
-        testserver::exec(c.get(), "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) SELECT h, 'H' || h, "
-                                  "'Spitalul ' || h, 1 FROM generate_series(1, " + std::to_string(Hospitals) + ") h");
+        testserver::exec(c.get(),
+                         "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) SELECT h, 'H' || h, "
+                         "'Spitalul ' || h, 1 FROM generate_series(1, " +
+                             std::to_string(Hospitals) + ") h");
         std::string amounts, values;
         for (size_t i = 0; i < AmountCount; ++i) {
             amounts += ", " + std::string(amountCatalogue[i].name);
             values += ", (p * 1000 + h) * 100 + " + std::to_string(i) + ".25";
         }
-        testserver::exec(c.get(), "INSERT INTO Velmora_Spital (IdPerioada, IdSpital" + amounts + ") SELECT p, h" + values +
-                                      " FROM generate_series(1, " + std::to_string(Periods) +
+        testserver::exec(c.get(), "INSERT INTO Velmora_Spital (IdPerioada, IdSpital" + amounts + ") SELECT p, h" +
+                                      values + " FROM generate_series(1, " + std::to_string(Periods) +
                                       ") p CROSS JOIN generate_series(1, " + std::to_string(Hospitals) +
                                       ") h ORDER BY p, h");
         testserver::exec(c.get(), "ANALYZE");
@@ -205,8 +209,8 @@ struct SaveStatements {
     explicit SaveStatements(int32_t idCost) {
         const std::string& save = saveStatement(SheetKind::Hospital);  // "Select a.IdCost, ... WHERE a.IdCost="
         const std::string list = save.substr(7, save.find(" FROM ") - 7);
-        keysetRead = ado::server::statementText("SELECT " + list + ", a.idcost FROM Velmora_Spital a WHERE a.IdCost=" +
-                                                std::to_string(idCost));
+        keysetRead = ado::server::statementText(
+            "SELECT " + list + ", a.idcost FROM Velmora_Spital a WHERE a.IdCost=" + std::to_string(idCost));
         std::string names = "\"IdPerioada\",\"IdSpital\"", marks = "?,?", sets = "\"IdPerioada\"=?,\"IdSpital\"=?";
         for (const AmountInfo& a : amountCatalogue) {
             names += ",\"" + std::string(a.name) + "\"";
@@ -228,7 +232,8 @@ std::vector<std::string> sheetValues(int32_t period, int32_t hospital, int64_t s
 
 void fillAmounts(_CostSpital& sheet, int64_t seed) {
     for (size_t i = 0; i < AmountCount; ++i)
-        sheet.put_Amount(std::string(amountCatalogue[i].name), com::Currency::fromUnits(seed * 7 + static_cast<int64_t>(i)));
+        sheet.put_Amount(std::string(amountCatalogue[i].name),
+                         com::Currency::fromUnits(seed * 7 + static_cast<int64_t>(i)));
 }
 
 // New sheets go to the last period, for hospitals the loaded data does not hold.
@@ -308,7 +313,8 @@ void SaveChangedSheet_RawLibpq(benchmark::State& state) {
         checked(c.get(), PQexec(c.get(), WriterLock));
         const auto stored = readSheets(runPrepared(c.get(), "keyset", {}).get(), false);
         runPrepared(c.get(), "update", values);
-        benchmark::DoNotOptimize(readSheets(runPrepared(c.get(), "reread", {std::to_string(stored[0].idCost)}).get(), false));
+        benchmark::DoNotOptimize(
+            readSheets(runPrepared(c.get(), "reread", {std::to_string(stored[0].idCost)}).get(), false));
         checked(c.get(), PQexec(c.get(), "COMMIT"));
     }
 }
@@ -443,8 +449,9 @@ void Backup12000Sheets_RawLibpq(benchmark::State& state) {
         std::vector<std::string> tables;
         {
             sqlite3_stmt* raw = nullptr;
-            sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
-                               -1, &raw, nullptr);
+            sqlite3_prepare_v2(db.get(),
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1,
+                               &raw, nullptr);
             const Statement list(raw, &sqlite3_finalize);
             while (sqlite3_step(raw) == SQLITE_ROW)
                 tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
@@ -466,7 +473,8 @@ void Backup12000Sheets_RawLibpq(benchmark::State& state) {
                 marks += marks.empty() ? "?" : ", ?";
             }
             const Result r = checked(c.get(), PQexec(c.get(), ("SELECT " + names + " FROM " + table).c_str()));
-            sqlite3_prepare_v2(db.get(), ("INSERT INTO " + table + " VALUES (" + marks + ")").c_str(), -1, &raw, nullptr);
+            sqlite3_prepare_v2(db.get(), ("INSERT INTO " + table + " VALUES (" + marks + ")").c_str(), -1, &raw,
+                               nullptr);
             const Statement insert(raw, &sqlite3_finalize);
             for (int row = 0; row < PQntuples(r.get()); ++row) {
                 for (int k = 0; k < static_cast<int>(columns.size()); ++k) {

@@ -89,10 +89,8 @@ bool PeriodExport::Export(const std::string& vSystemDataBase, const std::string&
         if (!server) ado::workgroup::authenticate(vSystemDataBase, vUser, vPassword);
         // A failed copy is raised here, naming the export file the user chose.
         std::optional<ado::DatabaseCopy> copy;
-        if (server)
-            copy.emplace(ado::ServerSource{sursa_, vUser, vPassword}, target, com::TemporaryPurpose::Export);
-        else
-            copy.emplace(fs::path(sursa_), target, com::TemporaryPurpose::Export);
+        if (server) copy.emplace(ado::ServerSource{sursa_, vUser, vPassword}, target, com::TemporaryPurpose::Export);
+        else copy.emplace(fs::path(sursa_), target, com::TemporaryPurpose::Export);
         work = copy->file();
         cutOutPeriod(copy->connect());
         // A compaction that cannot run leaves the export whole, only not compacted.

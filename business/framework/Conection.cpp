@@ -40,7 +40,8 @@ public:
                                                        ado::text::firstLine(e.description())));
             } catch (const std::exception& e) {
                 throw com::Error(com::hresult::Fail, "",
-                                 ado::text::withDetail(std::string(ConnectFailed), com::errorFrom(e, "").description()));
+                                 ado::text::withDetail(std::string(ConnectFailed),
+                                                       com::errorFrom(e, "").description()));
             }
         });
     }

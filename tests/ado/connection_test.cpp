@@ -191,9 +191,10 @@ TEST_P(EngineConnections, AStatementIsStoppedFromAnotherThreadWithinASecond) {
     });
     const auto started = std::chrono::steady_clock::now();
     try {
-        rs.Open("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000000000) "
-                "SELECT count(*) AS N FROM c",
-                c);
+        rs.Open(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000000000) "
+            "SELECT count(*) AS N FROM c",
+            c);
         ADD_FAILURE() << "the statement ran to its end";
     } catch (const com::Error& e) {
         EXPECT_EQ(e.number(), ado::errc::Cancelled) << e.description();

@@ -94,8 +94,7 @@ void DataFolder::makeDatabase(bool sample) {
 }
 
 std::string DataFolder::connectionString(const std::string& user, const std::string& password) const {
-    if (server_)
-        return ado::buildConnectionString(user == User ? serverUser_ : user, password, server_->uri(), "");
+    if (server_) return ado::buildConnectionString(user == User ? serverUser_ : user, password, server_->uri(), "");
     return ado::buildConnectionString(user, password, dataFile.string(), workgroupFile.string());
 }
 

@@ -100,10 +100,10 @@ TEST_F(Guard, AReaderReadsJsonEachAndJsonTreeAndNoOtherVirtualTable) {
 // answers in words of its own (as it does for a write to its schema table).
 TEST_F(Guard, AReaderRefusesEveryStatementThatIsNoRead) {
     auto c = reader();
-    for (const char* sql : {"UPDATE sqlite_master SET sql = sql", "update SQLITE_MASTER set sql = sql",
-                            "WITH x AS (SELECT 1) UPDATE sqlite_master SET sql = sql",
-                            "DELETE FROM sqlite_master", "INSERT INTO Nom_Judete (DenJudet) VALUES ('x')",
-                            "PRAGMA writable_schema = ON", "VACUUM", "BEGIN"}) {
+    for (const char* sql :
+         {"UPDATE sqlite_master SET sql = sql", "update SQLITE_MASTER set sql = sql",
+          "WITH x AS (SELECT 1) UPDATE sqlite_master SET sql = sql", "DELETE FROM sqlite_master",
+          "INSERT INTO Nom_Judete (DenJudet) VALUES ('x')", "PRAGMA writable_schema = ON", "VACUUM", "BEGIN"}) {
         const com::Error e = outcome(c, sql);
         EXPECT_EQ(e.number(), ado::errc::NotAllowed) << sql << ": " << e.description();
     }

@@ -178,8 +178,11 @@ TEST_F(BackupFolder, KeepRemovesOnlyTheOldestBackupsOfTheDaysName) {
                                            "VelmoraBck__31.12.2020.mdb", "VelmoraBck__01.01.2099.mdb"};
     for (const auto& name : days) writeBytes(backups / name, name);
     const std::vector<std::string> others = {"VelmoraBck__inainte-de-restaurare_01.01.2019_101010.mdb",
-                                             "notes.txt", "VelmoraBck__31.02.2019.mdb", "VelmoraBck__1.1.2019.mdb",
-                                             "velmorabck__01.01.2019.mdb", "VelmoraBck__01.01.2019.mdb.bak"};
+                                             "notes.txt",
+                                             "VelmoraBck__31.02.2019.mdb",
+                                             "VelmoraBck__1.1.2019.mdb",
+                                             "velmorabck__01.01.2019.mdb",
+                                             "VelmoraBck__01.01.2019.mdb.bak"};
     for (const auto& name : others) writeBytes(backups / name, name);
     fs::create_directory(backups / "VelmoraBck__01.01.2019.mdb");
     writeBytes(folder / "precious", "precious");
@@ -248,7 +251,9 @@ TEST_F(BackupFolder, AFailedBackupNamesTheFileAndLeavesTheEarlierOneWhole) {
     // A backup folder that is a link: refused, nothing written where it leads.
     fs::remove_all(backups);
     fs::create_directory_symlink(closed, backups);
-    EXPECT_EQ(failureOf([&] { backup({2025, 2, 3}); }),
+    EXPECT_EQ(failureOf([&] {
+                  backup({2025, 2, 3});
+              }),
               backups.string() +
                   ": a link where a folder is expected; mkdata follows no link: name the folder itself or remove "
                   "the link");
@@ -259,7 +264,9 @@ TEST_F(BackupFolder, AFailedBackupNamesTheFileAndLeavesTheEarlierOneWhole) {
     fs::create_directory(backups);
     fs::rename(hospital / "Velmora.mdb", folder / "elsewhere.mdb");
     fs::create_symlink(folder / "elsewhere.mdb", hospital / "Velmora.mdb");
-    EXPECT_EQ(failureOf([&] { backup({2025, 2, 3}); }),
+    EXPECT_EQ(failureOf([&] {
+                  backup({2025, 2, 3});
+              }),
               (hospital / "Velmora.mdb").string() + ": a link where the file is expected; mkdata follows no link");
     EXPECT_TRUE(fs::is_empty(backups));
 }
@@ -276,7 +283,8 @@ TEST_F(BackupFolder, AServerDatabaseNeedsAFolderForItsBackupsAndItsServer) {
               "mkdata: backup of a server database needs --to DIR\nTry 'mkdata --help' for more information.\n");
     const fs::path to = folder / "server-backups";
     fs::create_directory(to);
-    for (const std::string& command : {"backup " + uri + " --to '" + to.string() + "'", "restore " + uri + " '" + saved + "'"}) {
+    for (const std::string& command :
+         {"backup " + uri + " --to '" + to.string() + "'", "restore " + uri + " '" + saved + "'"}) {
         SCOPED_TRACE(command);
         const Outcome unreachable = runTool(command);
         EXPECT_EQ(unreachable.status, 1);
@@ -304,9 +312,8 @@ TEST_F(BackupFolder, ARestoreAfterTheDatabaseIsGoneServesEveryMemberOfTheGroup) 
     const mode_t mask = ::umask(077);  // the restore's rights are the folder's, whatever the umask
     const std::string told = restore(saved);
     ::umask(mask);
-    EXPECT_EQ(told, "No database to keep: " + (hospital / "Velmora.mdb").string() +
-                        " does not exist\nRestored " + (hospital / "Velmora.mdb").string() + " from " +
-                        saved.string() + "\n");
+    EXPECT_EQ(told, "No database to keep: " + (hospital / "Velmora.mdb").string() + " does not exist\nRestored " +
+                        (hospital / "Velmora.mdb").string() + " from " + saved.string() + "\n");
     EXPECT_EQ(modeAndGroup(hospital / "Velmora.mdb"), groupFile());
     EXPECT_FALSE(fs::exists(hospital / "Velmora.mdb-journal"));
     EXPECT_EQ(wards(hospital / "Velmora.mdb"), 1);
@@ -345,8 +352,10 @@ TEST_F(BackupFolder, ARestoreKeepsTheDatabaseItReplaces) {
     EXPECT_EQ(adotest::inChild([&]() -> int {
                   sqlite3* db = nullptr;
                   sqlite3_open((hospital / "Velmora.mdb").c_str(), &db);
-                  sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE Lista_Sectii___Filtrat SET NrSectie = 0;"
-                                   "DELETE FROM Nom_Perioade", nullptr, nullptr, nullptr);
+                  sqlite3_exec(db,
+                               "PRAGMA cache_size=1; BEGIN; UPDATE Lista_Sectii___Filtrat SET NrSectie = 0;"
+                               "DELETE FROM Nom_Perioade",
+                               nullptr, nullptr, nullptr);
                   ::_exit(fs::exists(hospital / "Velmora.mdb-journal") ? 0 : 1);  // no commit, no roll-back
               }),
               0);

@@ -249,8 +249,7 @@ TEST_F(DataFolderInUse, AccountsAreAddedRemovedAndChangedOnlyWhileTheProgramIsOu
 TEST_F(DataFolderInUse, TheTwelvePeriodsOfAYearInOneTransaction) {
     {
         auto running = openAs("operator");
-        EXPECT_NE(failureOf([&] { mkdata::addPeriods(files(), 2036); }).find(": in use"),
-                  std::string::npos);
+        EXPECT_NE(failureOf([&] { mkdata::addPeriods(files(), 2036); }).find(": in use"), std::string::npos);
         running->Close();
     }
     EXPECT_EQ(count("Nom_Perioade"), 144);

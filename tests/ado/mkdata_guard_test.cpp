@@ -87,8 +87,8 @@ protected:
         ASSERT_EQ(::chmod(hospital.c_str(), 02770), 0);
     }
     std::vector<std::string> createArguments() const {
-        return {"create", hospital.string(), "--code", "SJU01", "--name", "Spitalul Judetean", "--county", "Cluj",
-                "--account", "operator"};
+        return {"create", hospital.string(), "--code",  "SJU01", "--name", "Spitalul Judetean", "--county",
+                "Cluj",   "--account",       "operator"};
     }
 
     fs::path hospital, precious;
@@ -98,14 +98,16 @@ TEST_F(MkdataGuard, ALinkWhereAFolderIsExpectedIsRefusedAndLeadsNowhere) {
     // The folder itself, and backup/ or export/ in an existing one.
     fs::create_directory_symlink(precious, hospital);
     EXPECT_EQ(failureOf([&] { mkdata::makeDataFolder(request(), passwordOf); }),
-              hospital.string() + ": a link where a folder is expected; mkdata follows no link: name the folder "
-                                  "itself or remove the link");
+              hospital.string() +
+                  ": a link where a folder is expected; mkdata follows no link: name the folder "
+                  "itself or remove the link");
     fs::remove(hospital);
     makeSharedFolder();
     for (const char* sub : {"backup", "export"}) {
         fs::create_directory_symlink(precious, hospital / sub);
-        EXPECT_NE(failureOf([&] { mkdata::makeDataFolder(request(), passwordOf); })
-                      .find((hospital / sub).string() + ": a link where a folder is expected"),
+        EXPECT_NE(failureOf([&] {
+                      mkdata::makeDataFolder(request(), passwordOf);
+                  }).find((hospital / sub).string() + ": a link where a folder is expected"),
                   std::string::npos);
         fs::remove(hospital / sub);
     }
@@ -196,7 +198,8 @@ TEST_F(MkdataGuard, AnExistingFolderKeepsItsModeOrIsRefused) {
 TEST_F(MkdataGuard, FilesAreNeverOpenToOthersWhateverTheUmask) {
     const mode_t before = ::umask(0);
     mkdata::makeDataFolder(request(false), passwordOf);
-    for (const char* sub : {".", "backup", "export"}) EXPECT_EQ(modeAndGroup(hospital / sub).first, mode_t{0700}) << sub;
+    for (const char* sub : {".", "backup", "export"})
+        EXPECT_EQ(modeAndGroup(hospital / sub).first, mode_t{0700}) << sub;
     for (const char* file : {"Velmora.mdb", "Velmora.mdw"})
         EXPECT_EQ(modeAndGroup(hospital / file).first, mode_t{0600}) << file;
     fs::remove_all(hospital);
@@ -206,7 +209,8 @@ TEST_F(MkdataGuard, FilesAreNeverOpenToOthersWhateverTheUmask) {
     for (const char* file : {"Velmora.mdb", "Velmora.mdw"})
         EXPECT_EQ(modeAndGroup(hospital / file), std::make_pair(mode_t{0660}, staff())) << file;
     // The files of tests and samples too.
-    const Outcome sample = runMkdata({"--workgroup", (folder / "Sample.mdw").string(), "--account", "operator"}, "pw\n");
+    const Outcome sample =
+        runMkdata({"--workgroup", (folder / "Sample.mdw").string(), "--account", "operator"}, "pw\n");
     ::umask(before);
     EXPECT_EQ(sample.status, 0) << sample.output;
     EXPECT_EQ(modeAndGroup(folder / "Sample.mdw").first, mode_t{0600});
@@ -237,7 +241,8 @@ TEST_F(MkdataGuard, ValuesThatCanNeverBeUsedAreRefusedBeforeAnythingIsMade) {
             "two names");
     refused({"--database-name", "../escape.mdb"}, "a\n",
             "--database-name '../escape.mdb': not a file name (one name in the folder, no '/')");
-    refused({"--workgroup-name", ".."}, "a\n", "--workgroup-name '..': not a file name (one name in the folder, no '/')");
+    refused({"--workgroup-name", ".."}, "a\n",
+            "--workgroup-name '..': not a file name (one name in the folder, no '/')");
     refused({"--group", "4294967296"}, "a\n", "no group '4294967296': a group number is below 4294967295");
     refused({"--group", "4294967295"}, "a\n", "no group '4294967295': a group number is below 4294967295");
     if (::getgrgid(4242) == nullptr) {
@@ -300,7 +305,8 @@ TEST_F(MkdataGuard, ARerunAfterAKilledCreateSaysWhatToRemove) {
     EXPECT_EQ(fs::path(hidden).parent_path(), folder);
     EXPECT_EQ(fs::path(hidden).filename().string().rfind(".spital.mkdata-", 0), 0u) << leftover;
     EXPECT_NE(leftover.find("left by an earlier mkdata create that stopped before it finished; remove it and run it "
-                            "again: rm -r '" + hidden + "'"),
+                            "again: rm -r '" +
+                            hidden + "'"),
               std::string::npos)
         << leftover;
     fs::remove_all(hidden);
@@ -310,9 +316,10 @@ TEST_F(MkdataGuard, ARerunAfterAKilledCreateSaysWhatToRemove) {
     const std::string unfinished = failureOf([&] { mkdata::makeDataFolder(request(), passwordOf); });
     EXPECT_EQ(unfinished, hospital.string() +
                               ": an earlier mkdata create stopped here before it finished; remove what it made and "
-                              "run it again: rm -r '" + (hospital / "backup").string() + "' '" +
-                              (hospital / "export").string() + "' '" + (hospital / "Velmora.mdw").string() + "' '" +
-                              (hospital / ".mkdata-unfinished").string() + "'");
+                              "run it again: rm -r '" +
+                              (hospital / "backup").string() + "' '" + (hospital / "export").string() + "' '" +
+                              (hospital / "Velmora.mdw").string() + "' '" + (hospital / ".mkdata-unfinished").string() +
+                              "'");
     for (const char* made : {"backup", "export", "Velmora.mdw", ".mkdata-unfinished"}) fs::remove_all(hospital / made);
     mkdata::makeDataFolder(request(), passwordOf);
 }
@@ -326,7 +333,8 @@ TEST_F(MkdataGuard, TheUpkeepNamesWhatHoldsTheDatabase) {
     const pid_t holder = ::fork();
     if (holder == 0) {
         auto c = ado::Connection::create();
-        c->Open(ado::buildConnectionString("operator", "pw-operator", files.database.string(), files.workgroup.string()));
+        c->Open(
+            ado::buildConnectionString("operator", "pw-operator", files.database.string(), files.workgroup.string()));
         if (::write(ready[1], "x", 1) != 1) ::_exit(1);
         ::pause();
         ::_exit(0);

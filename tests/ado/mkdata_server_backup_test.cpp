@@ -31,8 +31,8 @@ namespace {
 
 using mkdatatest::failureOf;
 using mkdatatest::modeAndGroup;
-using mkdatatest::StaffGroup;
 using mkdatatest::passwordOf;
+using mkdatatest::StaffGroup;
 
 const std::filesystem::path Data = VELMORA_DATA_DIR;
 constexpr com::BackupDay Day{2031, 3, 4};
@@ -271,7 +271,8 @@ TEST_F(MkdataServerBackup, ARestoreIsRefusedWhileAnAccountIsConnectedOrForAFileT
     running->Execute("DELETE FROM Nom_Spitale WHERE CodSpital = 'S2'");
     const Rows before = serverRows(db);
     const std::string inUse = failureOf([&] { restore(place, file); });
-    EXPECT_NE(inUse.find("in use by " + ana + " (127.0.0.1), " + ana + " (local); close the program on every workstation"),
+    EXPECT_NE(inUse.find("in use by " + ana + " (127.0.0.1), " + ana +
+                         " (local); close the program on every workstation"),
               std::string::npos)
         << inUse;
     EXPECT_EQ(serverRows(db), before);
@@ -297,7 +298,8 @@ TEST_F(MkdataServerBackup, ARestoreIsRefusedWhileAnAccountIsConnectedOrForAFileT
     // A database of something else, and a backup that lost a column.
     const auto foreign = backups.path() / "foreign.mdb";
     alterFile(foreign, "CREATE TABLE Notes (a TEXT)");
-    EXPECT_NE(refusal(foreign).find(foreign.string() + ": is no database of Velmora's: it lacks the table Lista_Sectii"),
+    EXPECT_NE(refusal(foreign).find(foreign.string() +
+                                    ": is no database of Velmora's: it lacks the table Lista_Sectii"),
               std::string::npos);
     const auto lacking = backups.path() / "lacking.mdb";
     std::filesystem::copy_file(file, lacking);
@@ -416,7 +418,8 @@ TEST_F(MkdataServerBackup, TheCommandLineBacksUpAndRestoresAUri) {
     const auto [restored, told] = runTool("restore " + uri + " '" + file.string() + "'");
     EXPECT_EQ(restored, 0) << told;
     EXPECT_EQ(db.value("SELECT count(*) FROM Nom_Spitale"), "1");
-    const auto [folderOption, refusedOption] = runTool("restore " + uri + " '" + file.string() + "' --database-name x.mdb");
+    const auto [folderOption, refusedOption] =
+        runTool("restore " + uri + " '" + file.string() + "' --database-name x.mdb");
     EXPECT_EQ(folderOption, 2);
     EXPECT_NE(refusedOption.find("--database-name is for a data folder"), std::string::npos) << refusedOption;
 }

@@ -63,9 +63,10 @@ protected:
     std::string group() const { return db.name() + "_staff"; }
     // The login roles in the group, in order.
     std::string members() const {
-        return value("SELECT string_agg(r.rolname, ',' ORDER BY r.rolname) FROM pg_auth_members m "
-                     "JOIN pg_roles r ON r.oid = m.member WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = '" +
-                     group() + "')");
+        return value(
+            "SELECT string_agg(r.rolname, ',' ORDER BY r.rolname) FROM pg_auth_members m "
+            "JOIN pg_roles r ON r.oid = m.member WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = '" +
+            group() + "')");
     }
     // What the database holds besides the extension the tests' server installs.
     std::string ownTables() const {
@@ -88,10 +89,12 @@ TEST_F(MkdataServer, CreateMakesTheDatabaseWhoseAccountsReadAndWriteRowsButChang
     EXPECT_EQ(members(), std::min(ana, ion) + "," + std::max(ana, ion));
     // No role made has a right of its own beyond logging in, and only the accounts log in.
     EXPECT_EQ(value("SELECT string_agg(rolname || ':' || rolcanlogin, ',' ORDER BY rolname) FROM pg_roles WHERE "
-                    "rolname IN ('" + ana + "', '" + ion + "', '" + group() + "') AND NOT (rolsuper OR rolcreatedb OR "
+                    "rolname IN ('" +
+                    ana + "', '" + ion + "', '" + group() +
+                    "') AND NOT (rolsuper OR rolcreatedb OR "
                     "rolcreaterole OR rolreplication OR rolbypassrls)"),
-              value("SELECT string_agg(x, ',' ORDER BY x) FROM unnest(ARRAY['" + ana + ":true', '" + ion +
-                    ":true', '" + group() + ":false']) x"));
+              value("SELECT string_agg(x, ',' ORDER BY x) FROM unnest(ARRAY['" + ana + ":true', '" + ion + ":true', '" +
+                    group() + ":false']) x"));
     EXPECT_EQ(value("SELECT count(*) FROM pg_authid WHERE rolname IN ('" + ana + "', '" + ion +
                     "') AND rolpassword LIKE 'SCRAM-SHA-256$%'"),
               "2");
@@ -101,8 +104,8 @@ TEST_F(MkdataServer, CreateMakesTheDatabaseWhoseAccountsReadAndWriteRowsButChang
         // Through the data layer, over TLS as a workstation connects: read, add, change, delete.
         auto c = login(account, passwordOf(account), Transport::Tls);
         ado::Recordset rs;
-        rs.Open("SELECT IdSpital, CodSpital, DenSpital FROM Nom_Spitale WHERE IdSpital = 0", c,
-                ado::CursorType::Keyset, ado::LockType::Optimistic);
+        rs.Open("SELECT IdSpital, CodSpital, DenSpital FROM Nom_Spitale WHERE IdSpital = 0", c, ado::CursorType::Keyset,
+                ado::LockType::Optimistic);
         rs.AddNew();
         rs.Collect("CodSpital", com::Variant("NOU"));
         rs.Update();

@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(MoneyReads, AStatementWithAWithClauseIsTyped) {
-    EXPECT_EQ(value("WITH m AS (SELECT 1 AS x) SELECT Sum(a.TCP) AS S FROM Velmora_Spital a, m"), com::Variant(total()));
+    EXPECT_EQ(value("WITH m AS (SELECT 1 AS x) SELECT Sum(a.TCP) AS S FROM Velmora_Spital a, m"),
+              com::Variant(total()));
     for (const int64_t limit : {2000000, 1300000, 1000}) {
         const auto expected = idsWhere([&](const Sheet& s) { return s.tcp > lei(limit); });
         const std::string where = " WHERE a.TCP > " + std::to_string(limit);
@@ -101,8 +102,9 @@ TEST_F(MoneyReads, AStatementWithAWithClauseIsTyped) {
     EXPECT_EQ(ids("WITH w(i, t) AS (SELECT IdCost, TCP FROM Velmora_Spital) SELECT i FROM w WHERE t > 1300000 "
                   "ORDER BY i"),
               idsWhere([](const Sheet& s) { return s.tcp > lei(1300000); }));
-    const auto listed = rows("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2) "
-                             "SELECT a.TCP + n.k AS X FROM Velmora_Spital a, n WHERE a.IdCost = 1 ORDER BY n.k");
+    const auto listed = rows(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2) "
+        "SELECT a.TCP + n.k AS X FROM Velmora_Spital a, n WHERE a.IdCost = 1 ORDER BY n.k");
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1][0], com::Variant(sheets[0].tcp + lei(2)));
     // What it cannot type there is refused.
@@ -162,9 +164,10 @@ TEST_F(MoneyReads, EverySelectOfACompoundAndADerivedTableOverOneGivesLei) {
     EXPECT_EQ(united[1][0], com::Variant(first));
     // A first SELECT of a whole-number column: the column keeps its name, its numbers are lei.
     ado::Recordset rs;
-    rs.Open("SELECT a.IdSpital FROM Velmora_Spital a WHERE a.IdCost = 1 UNION ALL "
-            "SELECT a.TCP FROM Velmora_Spital a WHERE a.IdCost = 1",
-            connection, std::vector<com::Variant>{});
+    rs.Open(
+        "SELECT a.IdSpital FROM Velmora_Spital a WHERE a.IdCost = 1 UNION ALL "
+        "SELECT a.TCP FROM Velmora_Spital a WHERE a.IdCost = 1",
+        connection, std::vector<com::Variant>{});
     EXPECT_EQ(rs.fieldName(0), "IdSpital");
     EXPECT_EQ(rs.field(0), com::Variant(lei(1)));
     rs.MoveNext();
@@ -195,8 +198,8 @@ TEST_F(MoneyReads, EverySelectOfACompoundAndADerivedTableOverOneGivesLei) {
     // Orders and groups by money, plain or computed, are the amounts' own.
     EXPECT_EQ(ids("SELECT a.IdCost FROM Velmora_Spital a ORDER BY a.TCP DESC, a.IdCost").size(), sheets.size());
     const auto big = idsWhere([](const Sheet& s) { return s.tcp > lei(1300000); });
-    const auto grouped = rows(
-        "SELECT a.TCP > 1300000 AS Big, Count(*) AS N FROM Velmora_Spital a GROUP BY a.TCP > 1300000 ORDER BY 1");
+    const auto grouped =
+        rows("SELECT a.TCP > 1300000 AS Big, Count(*) AS N FROM Velmora_Spital a GROUP BY a.TCP > 1300000 ORDER BY 1");
     ASSERT_FALSE(grouped.empty());
     EXPECT_EQ(grouped.back()[0].toLong(), big.empty() ? 0 : 1);
     EXPECT_EQ(grouped.back()[1].toLong(), static_cast<int32_t>(big.empty() ? sheets.size() : big.size()));

@@ -161,7 +161,9 @@ TEST_F(OnNetworkShare, MkdataRefusesToMakeOrKeepADataFolderThere) {
               databaseRefusal(share / "spital" / "Velmora.mdb"));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(refusalOf([&] { mkdata::addPeriods({dataFile, workgroupFile}, 2036); }), databaseRefusal(dataFile));
-    EXPECT_NE(refusalOf([&] { mkdata::addAccount({dataFile, workgroupFile}, "ion", password); }).find(" (NFS)"),
+    EXPECT_NE(refusalOf([&] {
+                  mkdata::addAccount({dataFile, workgroupFile}, "ion", password);
+              }).find(" (NFS)"),
               std::string::npos);
     EXPECT_EQ(snapshot(folder), before);
 

@@ -87,18 +87,20 @@ TEST_F(ServerDatabase, TheReferenceDataLoadedAndTheJetDialectRuns) {
     c->Execute("INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES ('S1', 'Unu', 3)");
     c->Execute("INSERT INTO Lista_Sectii___Filtrat (IdSpital, IdSectie, NrSectie) VALUES (1, 2, 7)");
     ado::Recordset rs;
-    rs.Open("Select a.IdSpital, a.CodSpital + '---' + a.DenSpital As Nume, a.CodSpital & Null & '!' AS Amp, "
-            "a.CodSpital + '-' + Null AS Plus FROM Nom_Spitale a WHERE a.CodSpital = ?",
-            c, {com::Variant("s1")});
+    rs.Open(
+        "Select a.IdSpital, a.CodSpital + '---' + a.DenSpital As Nume, a.CodSpital & Null & '!' AS Amp, "
+        "a.CodSpital + '-' + Null AS Plus FROM Nom_Spitale a WHERE a.CodSpital = ?",
+        c, {com::Variant("s1")});
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.fieldName(0), "IdSpital");
     EXPECT_EQ(text(rs, "Nume"), "S1---Unu");
     EXPECT_EQ(text(rs, "Amp"), "S1!");
     EXPECT_TRUE(rs.field("Plus").isNull());
     rs.Close();
-    rs.Open("Select a.IdSectieFiltrat, b.CodSectie + '---' + b.SectieNume + '---' + Cstr(a.NrSectie) As Sectia "
-            "From Lista_Sectii___Filtrat a Inner Join Lista_Sectii b On a.IdSectie=b.IdSectie Where a.IdSpital=1",
-            c);
+    rs.Open(
+        "Select a.IdSectieFiltrat, b.CodSectie + '---' + b.SectieNume + '---' + Cstr(a.NrSectie) As Sectia "
+        "From Lista_Sectii___Filtrat a Inner Join Lista_Sectii b On a.IdSectie=b.IdSectie Where a.IdSpital=1",
+        c);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(text(rs, "Sectia"), "CH---Chirurgie generala---7");
     rs.Close();
@@ -153,8 +155,7 @@ TEST_F(ServerDatabase, TwoWorkstationsSavingOneSheetAtOnceStoreItOnce) {
     const bool mine = saveSheet(first, 300ms);
     const bool theirs = other.get();
     EXPECT_NE(mine, theirs);  // exactly one found the period free
-    EXPECT_EQ(count("SELECT count(*) || ' ' || sum(tcp) || ' ' || sum(c22) FROM velmora_spital"),
-              "1 10.0000 20.0000");
+    EXPECT_EQ(count("SELECT count(*) || ' ' || sum(tcp) || ' ' || sum(c22) FROM velmora_spital"), "1 10.0000 20.0000");
 }
 
 TEST_F(ServerDatabase, AWriterThatWaitsTooLongIsToldTheDatabaseIsBusy) {
@@ -196,14 +197,16 @@ TEST_F(ServerDatabase, AReadConnectionRunsOneQueryAndOnlyTheFunctionsAReportMayC
     EXPECT_EQ(rs.field("N").toLong(), 42);
     rs.Close();
     EXPECT_EQ(test::errorOf([&] { c->Execute("DELETE FROM Nom_Judete"); }).number(), ado::errc::NotAllowed);
-    EXPECT_EQ(test::errorOf([&] { rs.Open("SELECT 1 AS A; DELETE FROM Nom_Judete", c); }).number(),
-              ado::errc::BadSql);
+    EXPECT_EQ(test::errorOf([&] { rs.Open("SELECT 1 AS A; DELETE FROM Nom_Judete", c); }).number(), ado::errc::BadSql);
     EXPECT_EQ(test::errorOf([&] { rs.Open("SELECT pg_sleep(0) AS A", c); }).number(), ado::errc::NotAllowed);
     EXPECT_EQ(test::errorOf([&] {
                   rs.Open("SELECT set_config('default_transaction_read_only', 'off', false) AS A", c);
               }).number(),
               ado::errc::NotAllowed);
-    EXPECT_EQ(test::errorOf([&] { c->BeginTrans(); c->Execute("UPDATE Nom_Judete SET DenJudet='x'"); }).number(),
+    EXPECT_EQ(test::errorOf([&] {
+                  c->BeginTrans();
+                  c->Execute("UPDATE Nom_Judete SET DenJudet='x'");
+              }).number(),
               ado::errc::NotAllowed);
     EXPECT_EQ(count("SELECT count(*) FROM nom_judete WHERE denjudet = 'x'"), "0");
 }
@@ -252,9 +255,10 @@ TEST_F(ServerDatabase, MoneyIsExactAndAnAmountBeyondTheRangeRaisesOverflow) {
     rs.Collect("TCP", com::Currency::max());
     rs.Update();
     rs.Close();
-    rs.Open("Select a.TCP, Sum(a.TCP) AS S, a.TCP * 0 + 1.25 AS P, a.TCP / 4 AS D, Cstr(a.TCP - a.TCP + 2.5) AS T "
-            "FROM Velmora_Spital a GROUP BY a.TCP",
-            c);
+    rs.Open(
+        "Select a.TCP, Sum(a.TCP) AS S, a.TCP * 0 + 1.25 AS P, a.TCP / 4 AS D, Cstr(a.TCP - a.TCP + 2.5) AS T "
+        "FROM Velmora_Spital a GROUP BY a.TCP",
+        c);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.field("TCP"), com::Variant(com::Currency::max()));
     EXPECT_EQ(rs.field("S"), com::Variant(com::Currency::max()));
@@ -277,8 +281,9 @@ TEST_F(ServerDatabase, MoneyIsExactAndAnAmountBeyondTheRangeRaisesOverflow) {
 
 TEST_F(ServerDatabase, MoneyIsReadExactlyAtTheRangesLowEndAndBelowZero) {
     auto c = open();
-    c->Execute("INSERT INTO Velmora_Spital (IdPerioada, IdSpital, TCP, c02_1, c02_2, c02_3) "
-               "VALUES (1, 1, -922337203685477.5808, -0.0001, 12.5, 0)");
+    c->Execute(
+        "INSERT INTO Velmora_Spital (IdPerioada, IdSpital, TCP, c02_1, c02_2, c02_3) "
+        "VALUES (1, 1, -922337203685477.5808, -0.0001, 12.5, 0)");
     ado::Recordset rs;
     rs.Open("Select a.TCP, a.c02_1, a.c02_2, a.c02_3, a.c02_4 FROM Velmora_Spital a", c);
     ASSERT_FALSE(rs.Eof());
@@ -296,8 +301,8 @@ TEST_F(ServerDatabase, StatementsBeyondTheConnectionsCacheAreLetGoOnTheServer) {
     auto c = open();
     auto judet = [&](int id) {
         ado::Recordset rs;
-        rs.Open("Select a.IdJudet FROM Nom_Judete a WHERE a.IdJudet=" + std::to_string(id % 42 + 1) +
-                    " AND " + std::to_string(id) + "=" + std::to_string(id),
+        rs.Open("Select a.IdJudet FROM Nom_Judete a WHERE a.IdJudet=" + std::to_string(id % 42 + 1) + " AND " +
+                    std::to_string(id) + "=" + std::to_string(id),
                 c);
         return rs.Eof() ? -1 : rs.field("IdJudet").toLong();
     };
@@ -315,9 +320,10 @@ TEST_F(ServerDatabase, StatementsBeyondTheConnectionsCacheAreLetGoOnTheServer) {
 TEST_F(ServerDatabase, ColumnsAreNamedAsTheStatementOrTheSchemaSpellsThem) {
     auto c = open();
     ado::Recordset rs;
-    rs.Open("Select a.idjudet, a.DENJUDET, Count(*) As NrRec, [IdJudet] AS [Cheie] FROM Nom_Judete a "
-            "GROUP BY a.IdJudet, a.DenJudet",
-            c);
+    rs.Open(
+        "Select a.idjudet, a.DENJUDET, Count(*) As NrRec, [IdJudet] AS [Cheie] FROM Nom_Judete a "
+        "GROUP BY a.IdJudet, a.DenJudet",
+        c);
     EXPECT_EQ(rs.fieldName(0), "idjudet");
     EXPECT_EQ(rs.fieldName(1), "DENJUDET");
     EXPECT_EQ(rs.fieldName(2), "NrRec");

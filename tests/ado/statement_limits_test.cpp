@@ -12,7 +12,8 @@ using adotest::DataFolder;
 using test::processorSeconds;
 constexpr double kDeadline = test::workSeconds(1);
 
-const std::string kBeyond = "Interogarea depaseste limitele admise (cel mult 256 KB de text si 2000 de niveluri imbricate).";
+const std::string kBeyond =
+    "Interogarea depaseste limitele admise (cel mult 256 KB de text si 2000 de niveluri imbricate).";
 
 std::string repeated(const std::string& piece, size_t times) {
     std::string out;
@@ -56,8 +57,7 @@ TEST_F(StatementLimits, TextsTooLongOrTooDeepAreRefusedAtOnce) {
         EXPECT_EQ(e.description(), kBeyond) << levels;
     }
     // A sum of 200,000 money terms (1.2 MB).
-    const com::Error sum =
-        outcome("SELECT " + repeated("a.TCP + ", 200000) + "0 AS X FROM Velmora_Spital a");
+    const com::Error sum = outcome("SELECT " + repeated("a.TCP + ", 200000) + "0 AS X FROM Velmora_Spital a");
     EXPECT_EQ(sum.description(), kBeyond);
     // The translation alone refuses them too.
     EXPECT_THROW(ado::translateJetSql("SELECT " + repeated("(", 2001) + "1" + repeated(")", 2001)), com::Error);
@@ -68,8 +68,11 @@ TEST_F(StatementLimits, NestingWithinTheBoundsIsReadFastAndSafely) {
     // Parentheses, a sign, NOT and CASE each nest the money typer's reading one level more:
     // past the bound, refused; within it, whatever SQLite answers (its own bound is lower),
     // but quickly and without a crash.
-    const std::vector<std::pair<std::string, std::string>> shapes{
-        {"(", ")"}, {"- ", ""}, {"NOT ", ""}, {"CASE WHEN 1 THEN ", " END"}, {"Abs(", ")"}};
+    const std::vector<std::pair<std::string, std::string>> shapes{{"(", ")"},
+                                                                  {"- ", ""},
+                                                                  {"NOT ", ""},
+                                                                  {"CASE WHEN 1 THEN ", " END"},
+                                                                  {"Abs(", ")"}};
     for (const auto& [open, close] : shapes) {
         const std::string deep = repeated(open, 20000) + "a.TCP" + repeated(close, 20000);
         if (deep.size() < 256 * 1024) {

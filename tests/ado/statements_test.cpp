@@ -27,9 +27,8 @@ protected:
         makeDatabase(true);
         // These statements are checked against the one sample hospital that has sheets.
         rawExec("DELETE FROM Nom_Spitale WHERE IdSpital <> 1");
-        rawExec(GetParam() == Engine::SQLite
-                    ? "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'Nom_Spitale'"
-                    : "SELECT setval(pg_get_serial_sequence('nom_spitale', 'idspital'), 1)");
+        rawExec(GetParam() == Engine::SQLite ? "UPDATE sqlite_sequence SET seq = 1 WHERE name = 'Nom_Spitale'"
+                                             : "SELECT setval(pg_get_serial_sequence('nom_spitale', 'idspital'), 1)");
         conn = open();
     }
     std::string lookup(const std::string& sql) {
@@ -246,8 +245,8 @@ TEST_P(Statements, SampleSheetsAddUp) {
         const size_t end = std::min(amounts.find(", ", at), amounts.size());
         const std::string name = amounts.substr(at + 2, end - at - 2);  // past "a."
         at = end + 2;
-        if (rawCount("SELECT count(*) FROM Velmora_Spital h WHERE h." + name + " IS DISTINCT FROM (SELECT sum(w." + name +
-                     ") FROM Velmora_Sectie w WHERE w.IdPerioada=h.IdPerioada AND w.IdSpital=h.IdSpital)") != 0)
+        if (rawCount("SELECT count(*) FROM Velmora_Spital h WHERE h." + name + " IS DISTINCT FROM (SELECT sum(w." +
+                     name + ") FROM Velmora_Sectie w WHERE w.IdPerioada=h.IdPerioada AND w.IdSpital=h.IdSpital)") != 0)
             broken.push_back("hospital vs wards: " + name);
     }
     EXPECT_EQ(broken, std::vector<std::string>{});

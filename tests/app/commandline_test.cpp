@@ -38,8 +38,8 @@ const std::string NoDisplay =
 TEST(CommandLine, HelpPrintsTheUsageAndTheREADMEAndEndsWell) {
     for (const char* option : {"--help", "-h"}) {
         // Asked for with or without a display.
-        for (const auto& environment : {std::map<std::string, std::string>{},
-                                        std::map<std::string, std::string>{{"DISPLAY", ":0"}}}) {
+        for (const auto& environment :
+             {std::map<std::string, std::string>{}, std::map<std::string, std::string>{{"DISPLAY", ":0"}}}) {
             const auto outcome = settle({option}, environment);
             EXPECT_EQ(outcome.code, 0) << option;
             EXPECT_EQ(outcome.out, Usage) << option;
@@ -50,9 +50,9 @@ TEST(CommandLine, HelpPrintsTheUsageAndTheREADMEAndEndsWell) {
 
 TEST(CommandLine, WithoutADisplayTheX11PlatformIsRefusedInOneLine) {
     const std::vector<std::map<std::string, std::string>> refused = {
-        {},                                                   // no display of any kind
-        {{"DISPLAY", ""}},                                    // set but empty
-        {{"QT_QPA_PLATFORM", "xcb"}},                         // X11 asked for
+        {},                                                              // no display of any kind
+        {{"DISPLAY", ""}},                                               // set but empty
+        {{"QT_QPA_PLATFORM", "xcb"}},                                    // X11 asked for
         {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}},  // X11 asked for in a Wayland session
     };
     for (const auto& environment : refused) {

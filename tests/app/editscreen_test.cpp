@@ -127,7 +127,7 @@ TEST_P(EditScreenBase, AFieldReachesTheObjectWhenTheFocusLeavesItAndAComboWhenAR
     EXPECT_EQ(number("NrSectie"), 47);
     ASSERT_EQ(boxes.texts(), (std::vector<std::string>{"Obiectul a fost salvat cu succes!"}));
     EXPECT_EQ(storedInt("SELECT NrSectie FROM Lista_Sectii___Filtrat WHERE IdSectieFiltrat=" +
-                                            std::to_string(number("IdSectieFiltrat"))),
+                        std::to_string(number("IdSectieFiltrat"))),
               47);
     EXPECT_EQ(mask(), 120);
 }

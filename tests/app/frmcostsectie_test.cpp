@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QPushButton>
 
-
 #include "../support/rawdb.h"
 #include "costsheet_support.h"
 #include "screens/costsheet_rules.h"
@@ -179,8 +178,8 @@ protected:
     void SetUp() override {
         ScreenSession::SetUp();
         execStored(
-                       "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES (2, 'SM02', 'Spital "
-                       "fara sectii', 13)");
+            "INSERT INTO Nom_Spitale (IdSpital, CodSpital, DenSpital, IdJudet) VALUES (2, 'SM02', 'Spital "
+            "fara sectii', 13)");
         test::reconfigure(
             [](GlobalUI::Configuration::Place& place, GlobalUI::Configuration::Folders&) { place.idSpital = 2; });
         openForm("mnuCostSectie");

@@ -86,8 +86,9 @@ TEST_P(SelectionDialog, EachKindShowsOnlyItsTabWithItsCaptionColumnsAndFocus) {
 }
 
 TEST_P(SelectionDialog, HospitalsOfTheConfiguredCountyWithCodesAndNamesTrimmed) {
-    execStored("INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES "
-                  "('  AB2 ', ' Spitalul Doi  ', 13), ('ZZ9', 'Alt judet', 12)");
+    execStored(
+        "INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES "
+        "('  AB2 ', ' Spitalul Doi  ', 13), ('ZZ9', 'Alt judet', 12)");
     auto dialog = openDialog(SelectKind::Spitale);
     velmora::HostedControl* county = dialog->combo("cmbJudet");
     EXPECT_FALSE(county->get("Enabled").toBool());

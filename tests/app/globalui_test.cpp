@@ -84,8 +84,8 @@ TEST(ShowError, TrappedReportsOnceAndSaysItFailed) {
 
 TEST(ShowError, ALibrarysOwnTextIsNeverShown) {
     test::MessageScript boxes;
-    EXPECT_FALSE(GlobalUI::Trapped("frmParametrizareRapoarte", "cmdLansareRaport_Click",
-                                   [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(
+        GlobalUI::Trapped("frmParametrizareRapoarte", "cmdLansareRaport_Click", [] { throw std::bad_alloc(); }));
     EXPECT_FALSE(GlobalUI::Trapped("frmMain", "Main", [] { (void)std::string().at(5); }));
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text,

@@ -36,15 +36,15 @@ protected:
     void SetUp() override {
         ScreenSession::SetUp();
         execStored("UPDATE Nom_Judete SET DenJudet='" + kJudet.toStdString() +
-                                      "' WHERE IdJudet=13;"
-                                      "UPDATE Nom_Spitale SET DenSpital='" +
-                                      kSpital.toStdString() +
-                                      "' WHERE IdSpital=1;"
-                                      "UPDATE Lista_Sectii SET SectieNume='" +
-                                      kTip.toStdString() +
-                                      "' WHERE IdSectie=1;"
-                                      "UPDATE Nom_Perioade SET DenPerioada='" +
-                                      kPerioada.toStdString() + "' WHERE IdPerioada=1;");
+                   "' WHERE IdJudet=13;"
+                   "UPDATE Nom_Spitale SET DenSpital='" +
+                   kSpital.toStdString() +
+                   "' WHERE IdSpital=1;"
+                   "UPDATE Lista_Sectii SET SectieNume='" +
+                   kTip.toStdString() +
+                   "' WHERE IdSectie=1;"
+                   "UPDATE Nom_Perioade SET DenPerioada='" +
+                   kPerioada.toStdString() + "' WHERE IdPerioada=1;");
         // The lists are read once per run: read them again from the renamed registers.
         GlobalUI::gCache() = std::make_unique<velmora::Cache>();
     }

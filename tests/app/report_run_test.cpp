@@ -31,7 +31,8 @@ using velmora::frmParametrizareRapoarte;
 // of a few milliseconds that the engine takes thousands of between its own checks.
 constexpr const char* kHeavyReport =
     "<report version=\"1\"><query><![CDATA[WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
-    "WHERE x < 100000) SELECT max(length(replace(printf('%.*c', 400000 - x % 7, 'x'), 'x', 'yz'))) AS L FROM n]]></query>"
+    "WHERE x < 100000) SELECT max(length(replace(printf('%.*c', 400000 - x % 7, 'x'), 'x', 'yz'))) AS L FROM "
+    "n]]></query>"
     "<detail height=\"300\"><field x=\"0\" y=\"0\" w=\"3000\" h=\"300\" column=\"L\"/></detail></report>";
 
 class ReportRun : public test::CostSheetSession {

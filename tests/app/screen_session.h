@@ -74,7 +74,7 @@ protected:
     TempFolder data;
     InitFile values;
     MessageScript boxes;
-    std::string user_ = kUser;                     // the account logged in
+    std::string user_ = kUser;                      // the account logged in
     std::unique_ptr<testserver::Database> server_;  // the server database, on PostgreSQL
 };
 

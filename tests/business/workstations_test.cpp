@@ -94,9 +94,8 @@ TEST_P(ServerWorkstationsTest, AConnectionLostInTheMiddleOfASaveWritesNothingAnd
     std::thread killer([&] {
         auto watcher = testserver::connect(server_->adminUri());
         for (int i = 0; i < 500; ++i) {
-            const auto pid = testserver::value(watcher.get(),
-                                               "SELECT pid FROM pg_stat_activity WHERE usename='" + user_ +
-                                                   "' AND wait_event_type='Lock'");
+            const auto pid = testserver::value(watcher.get(), "SELECT pid FROM pg_stat_activity WHERE usename='" +
+                                                                  user_ + "' AND wait_event_type='Lock'");
             if (pid) {
                 testserver::exec(watcher.get(), "SELECT pg_terminate_backend(" + *pid + ")");
                 break;
@@ -128,9 +127,12 @@ void expectSameTables(const fs::path& expected, const fs::path& actual) {
     auto tables = [](sqlite3* db) {
         std::vector<std::string> names;
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type IN ('table','index') AND name NOT LIKE 'sqlite%' ORDER BY name",
-                           -1, &raw, nullptr);
-        while (sqlite3_step(raw) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        sqlite3_prepare_v2(
+            db,
+            "SELECT name FROM sqlite_master WHERE type IN ('table','index') AND name NOT LIKE 'sqlite%' ORDER BY name",
+            -1, &raw, nullptr);
+        while (sqlite3_step(raw) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
         sqlite3_finalize(raw);
         return names;
     };
@@ -185,7 +187,8 @@ TEST_P(ServerWorkstationsTest, BackupAndExportOfAServerHoldWhatThoseOfAFileHold)
     ado::copyDatabase(file, fromFile);
     expectSameTables(fromFile, fromServer);
 
-    for (const auto& [source, target] : {std::pair{data_, dir_ / "export-server.mdb"}, {file, dir_ / "export-file.mdb"}}) {
+    for (const auto& [source, target] :
+         {std::pair{data_, dir_ / "export-server.mdb"}, {file, dir_ / "export-file.mdb"}}) {
         auto exporter = com::createInstance<_Export>(CLSID_Export);
         exporter->put_Sursa(source.string());
         exporter->put_Destinatie(target.string());
@@ -200,9 +203,9 @@ TEST_P(ServerWorkstationsTest, BackupAndExportOfAServerHoldWhatThoseOfAFileHold)
 // A workstation of its own: a child process that connects as `user`, loads the sheet, types
 // its figure, says "loaded", saves when told, and answers how the save went and what the
 // sheet then holds. Never returns.
-[[noreturn]] void workstationProcess(const std::string& database, const std::string& workgroup,
-                                     const std::string& user, const std::string& folder, int32_t idCost,
-                                     const char* amount, int64_t figure, int toParent, int fromParent) {
+[[noreturn]] void workstationProcess(const std::string& database, const std::string& workgroup, const std::string& user,
+                                     const std::string& folder, int32_t idCost, const char* amount, int64_t figure,
+                                     int toParent, int fromParent) {
     std::string answer;
     try {
         auto conection = businesstest::create<_Conection>(ProgId::Conection);
@@ -234,7 +237,8 @@ struct Workstation {
     std::string answer() const {
         std::string text;
         char buffer[512];
-        for (ssize_t n; (n = ::read(fromChild, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(fromChild, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
         return text;
     }
 };

@@ -215,8 +215,8 @@ TEST_F(Install, TheProgramGivesItsUsageAndRefusesToStartWithoutADisplayInOneLine
     for (const char* option : {"--help", "-h"}) {
         const Ended help = runWithoutDisplay(folder / "velmora", {option});
         EXPECT_EQ(help.code, 0) << option;
-        EXPECT_EQ(help.out, "Utilizare: velmora (fara argumente, din sesiunea grafica); documentatia: " +
-                                readme.string() + "\n");
+        EXPECT_EQ(help.out,
+                  "Utilizare: velmora (fara argumente, din sesiunea grafica); documentatia: " + readme.string() + "\n");
         EXPECT_EQ(help.err, "");
     }
     const Ended refused = runWithoutDisplay(folder / "velmora", {});

@@ -114,15 +114,15 @@ TEST_F(Layout, MoneySummedBySqlIsMoneyToo) {
 TEST_F(Layout, DeclaredMoneyTakesAmountsTheDataLayerComputedAsLei) {
     // Half and one and a half of the first sheet's amount, and the amount itself as the data
     // layer cannot type it (its stored count); whole numbers are stored counts.
-    auto r = run(
-        "<query>SELECT a.TCP / 2 AS H, a.TCP * 1.5 AS M, Cast(a.TCP AS INTEGER) AS C, 125000 AS Z "
-        "FROM Velmora_Spital a WHERE a.IdCost = 1"
-        "<column name=\"H\" type=\"money\"/><column name=\"M\" type=\"money\"/>"
-        "<column name=\"C\" type=\"money\"/><column name=\"Z\" type=\"money\"/></query>"
-        "<detail height=\"240\"><field w=\"3000\" h=\"240\" column=\"H\" format=\"money2\"/>"
-        "<field x=\"3000\" w=\"3000\" h=\"240\" column=\"M\" format=\"money2\"/>"
-        "<field x=\"6000\" w=\"3000\" h=\"240\" column=\"C\" format=\"money2\"/>"
-        "<field x=\"9000\" w=\"3000\" h=\"240\" column=\"Z\" format=\"money2\"/></detail>");
+    auto r =
+        run("<query>SELECT a.TCP / 2 AS H, a.TCP * 1.5 AS M, Cast(a.TCP AS INTEGER) AS C, 125000 AS Z "
+            "FROM Velmora_Spital a WHERE a.IdCost = 1"
+            "<column name=\"H\" type=\"money\"/><column name=\"M\" type=\"money\"/>"
+            "<column name=\"C\" type=\"money\"/><column name=\"Z\" type=\"money\"/></query>"
+            "<detail height=\"240\"><field w=\"3000\" h=\"240\" column=\"H\" format=\"money2\"/>"
+            "<field x=\"3000\" w=\"3000\" h=\"240\" column=\"M\" format=\"money2\"/>"
+            "<field x=\"6000\" w=\"3000\" h=\"240\" column=\"C\" format=\"money2\"/>"
+            "<field x=\"9000\" w=\"3000\" h=\"240\" column=\"Z\" format=\"money2\"/></detail>");
     const auto texts = r->pageTexts(1);
     ASSERT_EQ(texts.size(), 4u);
     const auto db = data_->database();

@@ -19,16 +19,15 @@ namespace {
 namespace errc = reports::errc;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 constexpr size_t MB = 1024 * 1024;
 
 class Limits : public rtest::OnSampleData<> {
 protected:
     static std::shared_ptr<reports::Report> report(const std::string& body) {
-        return rtest::open(rtest::writeReport(data_->folder(), "limite.vrpt", "<report version=\"1\">" + body + "</report>"),
+        return rtest::open(rtest::writeReport(data_->folder(), "limite.vrpt",
+                                              "<report version=\"1\">" + body + "</report>"),
                            *data_);
     }
     static std::shared_ptr<reports::Report> query(const std::string& sql) {
@@ -83,10 +82,9 @@ TEST_F(Limits, AValueLongerThanAReportCanShowIsRefusedWhenRead) {
     // A value the query makes is held to the same length, refused at once: thirty rows, each
     // repeating a letter a hundred million times and replacing it (a repeat the engine would
     // spend seconds on in one step that nothing interrupts), and a blob of two million bytes.
-    for (const char* sql :
-         {"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30) "
-          "SELECT length(replace(printf('%.*c', 100000000 - x, 'x'), 'x', 'yz')) AS L FROM n",
-          "SELECT format('%2147483647c', 'x') AS L", "SELECT length(zeroblob(2000000)) AS L"}) {
+    for (const char* sql : {"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30) "
+                            "SELECT length(replace(printf('%.*c', 100000000 - x, 'x'), 'x', 'yz')) AS L FROM n",
+                            "SELECT format('%2147483647c', 'x') AS L", "SELECT length(zeroblob(2000000)) AS L"}) {
         auto made = query(sql);
         const test::WorkTimer again;
         const com::Error refused = rtest::raised([&] { made->Run(); });

@@ -38,9 +38,9 @@ protected:
     }
     // A report of the test's own whose only query is `sql`.
     static std::shared_ptr<reports::Definition> definition(const std::string& sql) {
-        return reports::loadDefinition(rtest::writeReport(
-            data_->folder(), "proba.vrpt",
-            "<report version=\"1\"><query><![CDATA[" + sql + "]]></query><detail height=\"240\"/></report>"));
+        return reports::loadDefinition(rtest::writeReport(data_->folder(), "proba.vrpt",
+                                                          "<report version=\"1\"><query><![CDATA[" + sql +
+                                                              "]]></query><detail height=\"240\"/></report>"));
     }
     static inline std::unique_ptr<testserver::Database> server_;
     static inline std::string user_;
@@ -63,10 +63,9 @@ TEST_F(ServerReports, TheSampleReportsReadTheSameCellsOnSQLiteAndPostgreSQL) {
             std::vector<com::Variant> values;
             for (const auto& p : report->parameters) {
                 if (p.type == reports::ParameterType::Date)
-                    values.emplace_back(com::Date::fromIso(p.name == "@Data inceput" ? "2000-01-01 00:00:00"
-                                                                                     : "2100-12-31 00:00:00"));
-                else
-                    values.emplace_back(chosen);
+                    values.emplace_back(
+                        com::Date::fromIso(p.name == "@Data inceput" ? "2000-01-01 00:00:00" : "2100-12-31 00:00:00"));
+                else values.emplace_back(chosen);
             }
             const auto file = reports::readData(*report, onFile(), values);
             const auto server = reports::readData(*report, onServer(), values);
@@ -140,7 +139,8 @@ TEST_F(ServerReports, AReportStoppedIsCancelledOnTheServerOnPostgreSQL) {
     ASSERT_NE(stopped, Clock::time_point{});
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - stopped).count(), 1.0);
     // Nothing of it runs on the server any more.
-    EXPECT_EQ(server_->value("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + user_ + "' AND state = 'active'"),
+    EXPECT_EQ(server_->value("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + user_ +
+                             "' AND state = 'active'"),
               "0");
 }
 

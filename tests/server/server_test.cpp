@@ -81,10 +81,10 @@ TEST(TestDatabase, LoginRolesLogInWithScramOverBothTransports) {
     const std::string password = "p@ss word;%/?";
     const std::string role = db.makeLoginRole("Tester", password);
     EXPECT_EQ(role, db.roleName("Tester"));
-    EXPECT_EQ(db.value("SELECT left(rolpassword, 14) FROM pg_authid WHERE rolname = '" + role + "'"),
-              "SCRAM-SHA-256$");
+    EXPECT_EQ(db.value("SELECT left(rolpassword, 14) FROM pg_authid WHERE rolname = '" + role + "'"), "SCRAM-SHA-256$");
     EXPECT_EQ(db.value("SELECT rolsuper::text || rolcreatedb::text || rolcreaterole::text FROM pg_roles "
-                       "WHERE rolname = '" + role + "'"),
+                       "WHERE rolname = '" +
+                       role + "'"),
               "falsefalsefalse");
     for (const Transport t : {Transport::Socket, Transport::Tls}) {
         const auto c = testserver::connect(db.uriAs(role, password, t));
@@ -110,8 +110,8 @@ TEST(TestDatabase, IsDroppedWithItsRolesWhileConnectionsAreOpen) {
                   "1");
     }
     EXPECT_EQ(testserver::value(admin.get(), "SELECT count(*) FROM pg_database WHERE datname = '" + name + "'"), "0");
-    EXPECT_EQ(testserver::value(admin.get(), "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + role + "', '" +
-                                                 other + "')"),
+    EXPECT_EQ(testserver::value(admin.get(),
+                                "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + role + "', '" + other + "')"),
               "0");
 }
 

@@ -22,7 +22,8 @@ Server readServer() {
     if (!in)
         throw std::runtime_error("no test server: " + file.string() +
                                  " is missing (run the test through ctest, or start the server with "
-                                 "tests/server/pgserver.sh start " + file.parent_path().string() + ")");
+                                 "tests/server/pgserver.sh start " +
+                                 file.parent_path().string() + ")");
     Server s;
     for (std::string line; std::getline(in, line);) {
         const auto equals = line.find('=');
@@ -39,8 +40,9 @@ Server readServer() {
 }
 
 std::string quoted(PGconn* connection, const std::string& identifier) {
-    const std::unique_ptr<char, decltype(&PQfreemem)> q(
-        PQescapeIdentifier(connection, identifier.data(), identifier.size()), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> q(PQescapeIdentifier(connection, identifier.data(),
+                                                                           identifier.size()),
+                                                        &PQfreemem);
     if (!q) throw std::runtime_error(PQerrorMessage(connection));
     return q.get();
 }
@@ -127,7 +129,7 @@ Database::Database() : suffix_(uniqueSuffix()), name_("velmora_test_" + suffix_)
     {
         const Connection c = connect(testserver::adminUri());
         testserver::exec(c.get(), "CREATE DATABASE " + name_ +
-                          " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
+                                      " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'");
     }
     admin_ = connect(adminUri());
     testserver::exec(admin_.get(), "CREATE EXTENSION IF NOT EXISTS citext");
@@ -139,9 +141,9 @@ Database::~Database() {
         const Connection c = connect(testserver::adminUri());
         testserver::exec(c.get(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         // Roles named after the database ("<database>_...") go with it too.
-        const Result roles = query(c.get(), "SELECT rolname FROM pg_roles WHERE right(rolname, " +
-                                                std::to_string(suffix_.size() + 1) + ") = '_" + suffix_ +
-                                                "' OR starts_with(rolname, '" + name_ + "_')");
+        const Result roles =
+            query(c.get(), "SELECT rolname FROM pg_roles WHERE right(rolname, " + std::to_string(suffix_.size() + 1) +
+                               ") = '_" + suffix_ + "' OR starts_with(rolname, '" + name_ + "_')");
         for (int i = 0; i < PQntuples(roles.get()); ++i)
             testserver::exec(c.get(), "DROP ROLE " + quoted(c.get(), PQgetvalue(roles.get(), i, 0)));
     } catch (const std::exception& e) {
@@ -161,11 +163,13 @@ std::string Database::roleName(std::string_view base) const { return std::string
 
 std::string Database::makeLoginRole(std::string_view base, const std::string& password) const {
     const std::string role = roleName(base);
-    const std::unique_ptr<char, decltype(&PQfreemem)> verifier(
-        PQencryptPasswordConn(admin_.get(), password.c_str(), role.c_str(), "scram-sha-256"), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> verifier(PQencryptPasswordConn(admin_.get(), password.c_str(),
+                                                                                     role.c_str(), "scram-sha-256"),
+                                                               &PQfreemem);
     if (!verifier) throw std::runtime_error(PQerrorMessage(admin_.get()));
-    const std::unique_ptr<char, decltype(&PQfreemem)> literal(
-        PQescapeLiteral(admin_.get(), verifier.get(), std::strlen(verifier.get())), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> literal(PQescapeLiteral(admin_.get(), verifier.get(),
+                                                                              std::strlen(verifier.get())),
+                                                              &PQfreemem);
     if (!literal) throw std::runtime_error(PQerrorMessage(admin_.get()));
     exec("CREATE ROLE " + quoted(admin_.get(), role) + " LOGIN PASSWORD " + literal.get());
     return role;

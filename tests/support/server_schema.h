@@ -64,7 +64,8 @@ inline void copyRows(const std::filesystem::path& file, const testserver::Databa
         sqlite3_stmt* raw = nullptr;
         sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'",
                            -1, &raw, nullptr);
-        while (sqlite3_step(raw) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        while (sqlite3_step(raw) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
         sqlite3_finalize(raw);
     }
     for (const std::string& table : tables) {
@@ -72,7 +73,8 @@ inline void copyRows(const std::filesystem::path& file, const testserver::Databa
         sqlite3_stmt* raw = nullptr;
         sqlite3_prepare_v2(db.get(), ("SELECT type FROM pragma_table_info('" + table + "') ORDER BY cid").c_str(), -1,
                            &raw, nullptr);
-        while (sqlite3_step(raw) == SQLITE_ROW) declared.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        while (sqlite3_step(raw) == SQLITE_ROW)
+            declared.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
         sqlite3_finalize(raw);
         sqlite3_prepare_v2(db.get(), ("SELECT * FROM " + table).c_str(), -1, &raw, nullptr);
         std::string inserts;

@@ -42,10 +42,10 @@ bool readExactly(int fd, unsigned char* into, size_t size, const std::stop_token
 void answer(int client, const std::stop_token& stop) {
     unsigned char packet[8];
     while (readExactly(client, packet, sizeof packet, stop)) {
-        const std::uint32_t length = std::uint32_t{packet[0]} << 24 | std::uint32_t{packet[1]} << 16 |
-                                     std::uint32_t{packet[2]} << 8 | packet[3];
-        const std::uint32_t code = std::uint32_t{packet[4]} << 24 | std::uint32_t{packet[5]} << 16 |
-                                   std::uint32_t{packet[6]} << 8 | packet[7];
+        const std::uint32_t length =
+            std::uint32_t{packet[0]} << 24 | std::uint32_t{packet[1]} << 16 | std::uint32_t{packet[2]} << 8 | packet[3];
+        const std::uint32_t code =
+            std::uint32_t{packet[4]} << 24 | std::uint32_t{packet[5]} << 16 | std::uint32_t{packet[6]} << 8 | packet[7];
         if (length != 8 || (code != TlsRequest && code != GssRequest)) return;
         if (::send(client, "N", 1, MSG_NOSIGNAL) != 1) return;
     }

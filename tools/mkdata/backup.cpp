@@ -65,7 +65,8 @@ Folder backupFolderOf(const Folder& data) {
 bool namesServer(const std::string& given) { return ado::isServerDatabase(given); }
 
 void backupDatabase(const BackupRequest& r, const com::BackupDay& today, std::ostream& out) {
-    if (r.place.server && r.to.empty()) throw std::runtime_error("a server database's backup needs a folder (--to DIR)");
+    if (r.place.server && r.to.empty())
+        throw std::runtime_error("a server database's backup needs a folder (--to DIR)");
     const Folder target = r.to.empty() ? backupFolderOf(Folder::open(r.place.folder)) : Folder::open(r.to);
     const std::string name = com::backupFileName(today);
     const PrivateFolder work;

@@ -31,7 +31,7 @@ bool namesServer(const std::string& given);
 
 struct BackupRequest {
     DatabasePlace place;
-    std::filesystem::path to;   // empty: the data folder's backup/
+    std::filesystem::path to;    // empty: the data folder's backup/
     std::optional<size_t> keep;  // then only the `keep` newest day's backups stay
 };
 

@@ -91,8 +91,8 @@ std::string groupText(gid_t id) {
 // where that group may enter and write it.
 void checkExistingFolder(const Folder& folder, const std::optional<gid_t>& group) {
     const struct stat st = folder.status();
-    const std::string where = folder.path().string() + " (mode " + modeText(st.st_mode) + ", group " +
-                              groupText(st.st_gid) + ")";
+    const std::string where =
+        folder.path().string() + " (mode " + modeText(st.st_mode) + ", group " + groupText(st.st_gid) + ")";
     const bool groupWrites = (st.st_mode & S_IWGRP) != 0;
     if ((st.st_mode & S_IWOTH) != 0 || (groupWrites && (!group || st.st_gid != *group)) ||
         (st.st_uid != 0 && st.st_uid != ::geteuid()))
@@ -102,7 +102,8 @@ void checkExistingFolder(const Folder& folder, const std::optional<gid_t>& group
     if (group && (st.st_gid != *group || (st.st_mode & (S_IWGRP | S_IXGRP)) != (S_IWGRP | S_IXGRP)))
         throw std::runtime_error(where + ": the group " + groupText(*group) +
                                  " may not write it, and mkdata changes no existing folder; give it to the group "
-                                 "first (chgrp " + groupText(*group) + " " + folder.path().string() + " && chmod 2770 " +
+                                 "first (chgrp " +
+                                 groupText(*group) + " " + folder.path().string() + " && chmod 2770 " +
                                  folder.path().string() + ") or name a new folder");
 }
 
@@ -132,7 +133,8 @@ void checkNoLeftovers(const Folder& parent, const std::optional<Folder>& top, co
             for (const auto& entry : *made) remove += " '" + (top->path() / entry).string() + "'";
             throw std::runtime_error(top->path().string() +
                                      ": an earlier mkdata create stopped here before it finished; remove what it "
-                                     "made and run it again: rm -r" + remove);
+                                     "made and run it again: rm -r" +
+                                     remove);
         }
         return;
     }
@@ -145,8 +147,10 @@ void checkNoLeftovers(const Folder& parent, const std::optional<Folder>& top, co
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH)
             throw std::runtime_error(entry.path().string() + ": another mkdata create of this folder is running");
-        throw std::runtime_error(entry.path().string() + ": left by an earlier mkdata create that stopped before it "
-                                 "finished; remove it and run it again: rm -r '" + entry.path().string() + "'");
+        throw std::runtime_error(entry.path().string() +
+                                 ": left by an earlier mkdata create that stopped before it "
+                                 "finished; remove it and run it again: rm -r '" +
+                                 entry.path().string() + "'");
     }
 }
 
@@ -156,8 +160,8 @@ size_t longestExportName(const std::string& county, const std::string& code) {
     std::string period;
     for (int month = 1; month <= 12; ++month)
         if (const std::string name = periodName(month, 9999); name.size() > period.size()) period = name;
-    return com::exportFileName(county, code, period, {31, 12, 9999, 23, 59, 59}).size() +
-           2 * com::TemporaryNameGrowth + std::string_view("-journal").size();
+    return com::exportFileName(county, code, period, {31, 12, 9999, 23, 59, 59}).size() + 2 * com::TemporaryNameGrowth +
+           std::string_view("-journal").size();
 }
 
 // Refuses what the program could never use, before anything is asked or made.
@@ -190,17 +194,18 @@ void insertHospital(sqlite3* db, const DataFolderRequest& r, int64_t idJudet) {
 class Mark {
 public:
     explicit Mark(const Folder& folder) : folder_(folder) {
-        fd_ = Descriptor(::openat(folder.descriptor(), UnfinishedMark,
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd_.valid()) throw std::runtime_error((folder.path() / UnfinishedMark).string() +
-                                                   ": cannot create it: " + std::strerror(errno));
+        fd_ = Descriptor(
+            ::openat(folder.descriptor(), UnfinishedMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd_.valid())
+            throw std::runtime_error((folder.path() / UnfinishedMark).string() +
+                                     ": cannot create it: " + std::strerror(errno));
     }
     void made(const std::string& name) {
         const std::string line = name + "\n";
         if (::write(fd_.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
             ::fdatasync(fd_.get()) != 0)
-            throw std::runtime_error((folder_.path() / UnfinishedMark).string() + ": cannot write it: " +
-                                     std::strerror(errno));
+            throw std::runtime_error((folder_.path() / UnfinishedMark).string() +
+                                     ": cannot write it: " + std::strerror(errno));
     }
     ~Mark() { folder_.removeFile(UnfinishedMark); }
     Mark(const Mark&) = delete;
@@ -229,8 +234,8 @@ void checkCodeFits(const std::string& code, const County& county) {
     const size_t longest = longestExportName(county.name, code);
     if (longest > NAME_MAX)
         throw std::runtime_error("--code " + shown(code) + ": too long for the names of the export files (" +
-                                 std::to_string(code.size()) + " bytes; in the county " + county.name +
-                                 " at most " + std::to_string(code.size() - (longest - NAME_MAX)) + ")");
+                                 std::to_string(code.size()) + " bytes; in the county " + county.name + " at most " +
+                                 std::to_string(code.size() - (longest - NAME_MAX)) + ")");
 }
 
 gid_t groupNamed(const std::string& name) {

@@ -20,8 +20,9 @@ namespace {
 }
 
 [[noreturn]] void refuseLink(const fs::path& file) {
-    throw std::runtime_error(file.string() + ": a link where a folder is expected; mkdata follows no link: "
-                                             "name the folder itself or remove the link");
+    throw std::runtime_error(file.string() +
+                             ": a link where a folder is expected; mkdata follows no link: "
+                             "name the folder itself or remove the link");
 }
 
 // Opens the folder `name` in `parent` (AT_FDCWD: a path) without following a link at it.
@@ -130,7 +131,9 @@ void Folder::placeNewFile(const std::string& name, const Descriptor& from, mode_
     Descriptor to(::openat(fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     const std::string hidden = "." + name + ".mkdata-" + std::to_string(::getpid());
     const bool named = !to.valid();
-    if (named) to = Descriptor(::openat(fd_.get(), hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (named)
+        to =
+            Descriptor(::openat(fd_.get(), hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.valid()) fail(shown, "cannot create it", errno);
     try {
         if (group && ::fchown(to.get(), static_cast<uid_t>(-1), *group) != 0)
@@ -180,7 +183,8 @@ void Folder::replaceFile(const std::string& name, const Descriptor& source, cons
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) fail(shown, "cannot read what it is made of", errno);
         if (got == 0) break;
-        if (!file.write({buffer.data(), static_cast<size_t>(got)})) fail(shown, "cannot write it", file.failure()->error);
+        if (!file.write({buffer.data(), static_cast<size_t>(got)}))
+            fail(shown, "cannot write it", file.failure()->error);
     }
     if (const auto failure = file.commit()) fail(shown, "cannot write it", failure->error);
 }
@@ -193,9 +197,7 @@ com::FileRights filesRightsIn(const Folder& folder) { return com::rightsInFolder
 
 void Folder::removeFile(const std::string& name) const noexcept { ::unlinkat(fd_.get(), name.c_str(), 0); }
 
-void Folder::removeFolder(const std::string& name) const noexcept {
-    ::unlinkat(fd_.get(), name.c_str(), AT_REMOVEDIR);
-}
+void Folder::removeFolder(const std::string& name) const noexcept { ::unlinkat(fd_.get(), name.c_str(), AT_REMOVEDIR); }
 
 void Folder::rename(const std::string& from, const std::string& to) const {
     if (::renameat2(fd_.get(), from.c_str(), fd_.get(), to.c_str(), RENAME_NOREPLACE) != 0)

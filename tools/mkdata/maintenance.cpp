@@ -93,8 +93,8 @@ std::string periodsOfYear(int year, int lastId) {
         const int last = Days[static_cast<size_t>(month - 1)] + (month == 2 && leapYear(year) ? 1 : 0);
         const std::string prefix = std::to_string(year) + "-" + twoDigits(month) + "-";
         sql += "INSERT INTO Nom_Perioade (IdPerioada, DenPerioada, DataStart, DataEnd) VALUES (" +
-               std::to_string(lastId + month) + ", '" + periodName(month, year) + "', '" +
-               prefix + "01 00:00:00', '" + prefix + twoDigits(last) + " 00:00:00');\n";
+               std::to_string(lastId + month) + ", '" + periodName(month, year) + "', '" + prefix + "01 00:00:00', '" +
+               prefix + twoDigits(last) + " 00:00:00');\n";
     }
     return sql;
 }

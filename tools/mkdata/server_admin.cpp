@@ -62,8 +62,9 @@ std::string adminConnectionString(const ServerPlace& place) {
     } else {
         options = optionsOf(place.admin, "--admin " + place.admin);
         if (options.count("password"))
-            throw std::runtime_error("--admin: the URI holds a password, which every user of this machine could "
-                                     "read while mkdata runs; keep it in ~/.pgpass (libpq's password file) instead");
+            throw std::runtime_error(
+                "--admin: the URI holds a password, which every user of this machine could "
+                "read while mkdata runs; keep it in ~/.pgpass (libpq's password file) instead");
     }
     options["dbname"] = target.database;
     std::string text;
@@ -107,8 +108,8 @@ PgResult AdminSession::query(const std::string& sql, const std::vector<std::opti
                              const std::string& what) const {
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    PgResult r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                            nullptr, nullptr, 0),
+    PgResult r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                            nullptr, 0),
                &PQclear);
     const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(what, r.get());
@@ -124,18 +125,20 @@ std::optional<std::string> AdminSession::value(const std::string& sql,
 }
 
 std::string AdminSession::identifier(const std::string& name) const {
-    const std::unique_ptr<char, decltype(&PQfreemem)> quoted(
-        PQescapeIdentifier(conn_.get(), name.data(), name.size()), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeIdentifier(conn_.get(), name.data(), name.size()),
+                                                             &PQfreemem);
     if (!quoted) fail("the name " + name, nullptr);
     return quoted.get();
 }
 
 std::string AdminSession::verifierLiteral(const std::string& role, const std::string& password) const {
-    const std::unique_ptr<char, decltype(&PQfreemem)> verifier(
-        PQencryptPasswordConn(conn_.get(), password.c_str(), role.c_str(), "scram-sha-256"), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> verifier(PQencryptPasswordConn(conn_.get(), password.c_str(),
+                                                                                     role.c_str(), "scram-sha-256"),
+                                                               &PQfreemem);
     if (!verifier) fail("the password of " + role, nullptr);
-    const std::unique_ptr<char, decltype(&PQfreemem)> literal(
-        PQescapeLiteral(conn_.get(), verifier.get(), std::strlen(verifier.get())), &PQfreemem);
+    const std::unique_ptr<char, decltype(&PQfreemem)> literal(PQescapeLiteral(conn_.get(), verifier.get(),
+                                                                              std::strlen(verifier.get())),
+                                                              &PQfreemem);
     if (!literal) fail("the password of " + role, nullptr);
     return literal.get();
 }

@@ -69,12 +69,20 @@ std::string createAccount(const AdminSession& s, const std::string& group, const
 // tables, nothing else; the rights every role has by default here are taken back.
 std::string groupRights(const AdminSession& s, const std::string& group) {
     const std::string g = s.identifier(group), db = s.identifier(s.database());
-    return "REVOKE ALL ON DATABASE " + db + " FROM PUBLIC;\n"
-           "GRANT CONNECT ON DATABASE " + db + " TO " + g + ";\n"
+    return "REVOKE ALL ON DATABASE " + db +
+           " FROM PUBLIC;\n"
+           "GRANT CONNECT ON DATABASE " +
+           db + " TO " + g +
+           ";\n"
            "REVOKE CREATE ON SCHEMA public FROM PUBLIC;\n"
-           "GRANT USAGE ON SCHEMA public TO " + g + ";\n"
-           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + g + ";\n"
-           "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + g + ";\n";
+           "GRANT USAGE ON SCHEMA public TO " +
+           g +
+           ";\n"
+           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " +
+           g +
+           ";\n"
+           "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " +
+           g + ";\n";
 }
 
 }  // namespace
@@ -124,9 +132,10 @@ NewHospital makeServerDatabase(const ServerDatabaseRequest& r, const PasswordSou
 
     s.exec(ado::server::schemaStatements(schemaText), "the tables");
     for (const auto& [name, text] : scripts) s.exec(text, name);
-    const auto idSpital = s.value("INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES ($1, $2, $3) "
-                                  "RETURNING IdSpital",
-                                  {r.hospitalCode, r.hospitalName, std::to_string(county.id)}, "the hospital");
+    const auto idSpital = s.value(
+        "INSERT INTO Nom_Spitale (CodSpital, DenSpital, IdJudet) VALUES ($1, $2, $3) "
+        "RETURNING IdSpital",
+        {r.hospitalCode, r.hospitalName, std::to_string(county.id)}, "the hospital");
     s.exec("CREATE ROLE " + s.identifier(group) + " NOLOGIN" + Plain, "the group role " + group);
     s.exec(groupRights(s, group), "the rights of " + group);
     for (size_t i = 0; i < r.accounts.size(); ++i)

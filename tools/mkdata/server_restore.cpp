@@ -146,11 +146,12 @@ void copyRows(const AdminSession& s, sqlite3* file, const Table& t, const std::s
 // "name (address)" each; empty when there is none.
 std::string programConnections(const AdminSession& s, const std::string& group) {
     return s
-        .value("SELECT string_agg(DISTINCT a.usename || ' (' || coalesce(host(a.client_addr), 'local') || ')', ', ') "
-               "FROM pg_stat_activity a WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
-               "AND a.usesysid IN (SELECT m.member FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
-               "WHERE g.rolname = $1)",
-               {group})
+        .value(
+            "SELECT string_agg(DISTINCT a.usename || ' (' || coalesce(host(a.client_addr), 'local') || ')', ', ') "
+            "FROM pg_stat_activity a WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
+            "AND a.usesysid IN (SELECT m.member FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+            "WHERE g.rolname = $1)",
+            {group})
         .value_or("");
 }
 

@@ -82,7 +82,8 @@ void checkAccountName(const std::string& name) {
     if (name.empty()) throw std::runtime_error("an account needs a name");
     if (!isUtf8(name)) refuse("not UTF-8 text");
     for (std::string_view rest = name; !rest.empty(); rest.remove_prefix(1)) {
-        if (isControl(static_cast<unsigned char>(rest.front()))) refuse("an account name may not hold a control character");
+        if (isControl(static_cast<unsigned char>(rest.front())))
+            refuse("an account name may not hold a control character");
         if (startsWithBlank(rest)) refuse("an account name may not hold a blank");
     }
 }

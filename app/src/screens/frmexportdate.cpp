@@ -21,8 +21,9 @@ std::filesystem::path exportFilePath(const std::filesystem::path& folder, const 
                                      const QDateTime& when) {
     const QDate day = when.date();
     const QTime time = when.time();
-    return folder / com::exportFileName(denJudet, codSpital, denScurta,
-                                        {day.day(), day.month(), day.year(), time.hour(), time.minute(), time.second()});
+    return folder /
+           com::exportFileName(denJudet, codSpital, denScurta,
+                               {day.day(), day.month(), day.year(), time.hour(), time.minute(), time.second()});
 }
 
 frmExportDate::frmExportDate(QWidget* parent) : QWidget(parent) {

@@ -104,8 +104,8 @@ int wholeTextTwips(const QWidget* control) {
         widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(row)));
     QStyleOptionComboBox option;
     option.initFrom(box);
-    const QSize needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                        QSize(widest, box->fontMetrics().height()), box);
+    const QSize needed =
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, box->fontMetrics().height()), box);
     return needed.width() * quillon::TwipsPerPixel;
 }
 

@@ -25,8 +25,7 @@ std::filesystem::path backupDatabase(const std::filesystem::path& source, const 
     return target;
 }
 
-std::filesystem::path backupDatabase(const ado::ServerSource& source, const std::filesystem::path& folder,
-                                     QDate date) {
+std::filesystem::path backupDatabase(const ado::ServerSource& source, const std::filesystem::path& folder, QDate date) {
     const std::filesystem::path target = backupTarget(folder, date);
     ado::copyDatabase(source, target);
     return target;

@@ -43,7 +43,7 @@ std::optional<int> settleBeforeWindows(std::span<char* const> arguments, const E
     // Only the X11 platform (Qt's default here) is known to need the display named in the
     // environment; a Wayland session names its own.
     const std::string platform = platformOf(arguments, environment);
-    const bool noDisplay = platform.empty()   ? !isSet(environment, "DISPLAY") && !isSet(environment, "WAYLAND_DISPLAY")
+    const bool noDisplay = platform.empty() ? !isSet(environment, "DISPLAY") && !isSet(environment, "WAYLAND_DISPLAY")
                            : platform == "xcb" ? !isSet(environment, "DISPLAY")
                                                : false;
     if (noDisplay) {

@@ -365,8 +365,7 @@ void frmMain::mnuBackup_Click() {
             backupDatabase(ado::ServerSource{source, connectionProperty(conection, "User ID"),
                                              connectionProperty(conection, "Password")},
                            s.config().gMyBackup(), clock_().date());
-        else
-            backupDatabase(source, s.config().gMyBackup(), clock_().date());
+        else backupDatabase(source, s.config().gMyBackup(), clock_().date());
         showInfo("Operatia de backup s-a efectuat cu succes.");
     } catch (const com::Error& e) {
         busy.restore();

@@ -12,8 +12,8 @@
 #include "shell/qttexts.h"
 
 int main(int argc, char* argv[]) {
-    if (const auto code = velmora::settleBeforeWindows({argv, static_cast<size_t>(argc)}, std::getenv,
-                                                       com::app::path(), std::cout, std::cerr))
+    if (const auto code = velmora::settleBeforeWindows({argv, static_cast<size_t>(argc)}, std::getenv, com::app::path(),
+                                                       std::cout, std::cerr))
         return *code;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

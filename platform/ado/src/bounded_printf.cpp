@@ -81,8 +81,8 @@ void boundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int limit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
     if (argc >= 1) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        if (text && exceeds(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0]))), argc, argv,
-                            limit)) {
+        if (text &&
+            exceeds(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0]))), argc, argv, limit)) {
             sqlite3_result_error_toobig(ctx);
             return;
         }
@@ -107,9 +107,10 @@ void boundedPrintf(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int registerBoundedPrintf(sqlite3* db) {
     for (const char* name : {"printf", "format"}) {
         auto formatter = std::make_unique<Formatter>();
-        const int rc = sqlite3_create_function_v2(
-            db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, formatter.get(), boundedPrintf,
-            nullptr, nullptr, [](void* p) { std::unique_ptr<Formatter>(static_cast<Formatter*>(p)).reset(); });
+        const int rc = sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                                  formatter.get(), boundedPrintf, nullptr, nullptr, [](void* p) {
+                                                      std::unique_ptr<Formatter>(static_cast<Formatter*>(p)).reset();
+                                                  });
         formatter.release();  // the engine owns it now, and deletes it even when registering failed
         if (rc != SQLITE_OK) return rc;
     }

@@ -247,8 +247,8 @@ DatabaseCopy::DatabaseCopy(const fs::path& source, const fs::path& destination, 
         } catch (const CopyFailure& f) {
             // Another program writing the database kept the copy from reading it whole.
             if ((f.code & 0xff) == SQLITE_BUSY || (f.code & 0xff) == SQLITE_LOCKED)
-                raise(errc::FileCopy, text::withDetail(text::withDetail(text::notWritten(destination_), text::inUse()),
-                                                       f.message));
+                raise(errc::FileCopy,
+                      text::withDetail(text::withDetail(text::notWritten(destination_), text::inUse()), f.message));
             failed((f.code & 0xff) == SQLITE_FULL ? ENOSPC : f.systemError, f.message);
         }
         flush();
@@ -277,8 +277,8 @@ DatabaseCopy::DatabaseCopy(const ServerSource& source, const fs::path& destinati
 
 com::ComPtr<Connection> DatabaseCopy::connect() const {
     auto connection = Connection::create();
-    connection->impl().adopt(detail::openSqliteEngine(file(), ConnectMode::ReadWrite), {{"Data Source", file().string()}},
-                             {}, {});
+    connection->impl().adopt(detail::openSqliteEngine(file(), ConnectMode::ReadWrite),
+                             {{"Data Source", file().string()}}, {}, {});
     return connection;
 }
 

@@ -33,8 +33,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-
-
 std::vector<std::pair<std::string, std::string>> parsePairs(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
     size_t pos = 0;

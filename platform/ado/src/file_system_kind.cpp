@@ -34,8 +34,8 @@ constexpr std::array<std::pair<unsigned long, std::string_view>, 10> NetworkType
 }};
 constexpr unsigned long FuseType = 0x65735546;
 // FUSE file systems that reach their files over a network (mounted as "fuse.<name>").
-constexpr std::array<std::string_view, 10> NetworkFuse{"sshfs",     "rclone",   "s3fs",     "gcsfuse",  "glusterfs",
-                                                       "ceph-fuse", "davfs",    "smbnetfs", "curlftpfs", "gvfsd-fuse"};
+constexpr std::array<std::string_view, 10> NetworkFuse{"sshfs",     "rclone", "s3fs",     "gcsfuse",   "glusterfs",
+                                                       "ceph-fuse", "davfs",  "smbnetfs", "curlftpfs", "gvfsd-fuse"};
 
 std::mutex classifierMutex;
 FileSystemClassifier testClassifier;

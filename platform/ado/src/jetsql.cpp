@@ -14,9 +14,8 @@
 namespace ado::detail {
 
 void refuseBeyondLimits() {
-    raise(errc::BadSql, "Interogarea depaseste limitele admise (cel mult " +
-                            std::to_string(MaxStatementBytes / 1024) + " KB de text si " + std::to_string(MaxNesting) +
-                            " de niveluri imbricate).");
+    raise(errc::BadSql, "Interogarea depaseste limitele admise (cel mult " + std::to_string(MaxStatementBytes / 1024) +
+                            " KB de text si " + std::to_string(MaxNesting) + " de niveluri imbricate).");
 }
 
 std::vector<Token> tokenize(std::string_view sql) {
@@ -297,8 +296,8 @@ std::string translateJetSql(std::string_view jetSql) {
     }
     auto tokens = detail::rewriteDelete(detail::tokenize(jetSql));
     // SQLite: `&` takes Null as '', an operand that is more than a name or literal is grouped.
-    std::string translated = detail::rewriteConcatenation(
-        tokens, [](const std::string& text, bool ampersand, bool simple, bool) {
+    std::string translated =
+        detail::rewriteConcatenation(tokens, [](const std::string& text, bool ampersand, bool simple, bool) {
             return ampersand ? "ifnull(" + text + ",'')" : simple ? text : "(" + text + ")";
         });
     const std::lock_guard lock(mutex);

@@ -123,12 +123,11 @@ TypedStatement prepareTyped(sqlite3* db, const std::string& sql, std::unordered_
                                           [&](const TypedSelect::Reference& r) { return r.column == name; });
         if (untyped != typed.unreached.end()) raise(errc::UntypedMoney, text::untypedMoney(untyped->written));
     }
-    const bool untouched = !typed.rewrote &&
-                           std::none_of(typed.items.begin(), typed.items.end(),
-                                        [](ColumnKind k) { return k == ColumnKind::Currency; }) &&
-                           std::all_of(typed.untypedMoney.begin(), typed.untypedMoney.end(),
-                                       [](const std::string& c) { return c.empty(); }) &&
-                           (typed.unreached.empty() || !readsMoney);
+    const bool untouched = !typed.rewrote && std::none_of(typed.items.begin(), typed.items.end(), [](ColumnKind k) {
+        return k == ColumnKind::Currency;
+    }) && std::all_of(typed.untypedMoney.begin(), typed.untypedMoney.end(), [](const std::string& c) {
+        return c.empty();
+    }) && (typed.unreached.empty() || !readsMoney);
     if (!known && untouched && typed.certain && untypedShapes.size() < 1024) untypedShapes.insert(std::move(shape));
     return {std::move(stmt), std::move(typed)};
 }

@@ -60,8 +60,7 @@ std::optional<std::string> textLiteralInUnits(const std::string& literal) {
 class ExpressionTyper {
 public:
     ExpressionTyper(const std::vector<Token>& tokens, size_t from, size_t to,
-                    const std::function<ColumnKind(const std::string&)>& kindOf,
-                    const SubqueryTyper& subquery)
+                    const std::function<ColumnKind(const std::string&)>& kindOf, const SubqueryTyper& subquery)
         : t_(tokens), pos_(from), end_(to), kindOf_(kindOf), subquery_(subquery) {}
 
     Typed whole() {
@@ -355,7 +354,8 @@ private:
     Typed add(Typed l, const std::string& op, const Typed& r) {
         using K = ColumnKind;
         const std::string o = " " + op + " ";
-        if (l.kind == K::Currency && r.kind == K::Currency) return {K::Currency, appended(std::move(l.text), o, r.text)};
+        if (l.kind == K::Currency && r.kind == K::Currency)
+            return {K::Currency, appended(std::move(l.text), o, r.text)};
         if (l.kind == K::Currency && r.kind == K::Integer)
             return {K::Currency, rewritten(appended(std::move(l.text), o + "(", r.text) + ")*10000")};
         if (l.kind == K::Integer && r.kind == K::Currency)
@@ -365,7 +365,8 @@ private:
         if (l.kind == K::Real && r.kind == K::Currency)
             return {K::Real, rewritten(appended(std::move(l.text), o + "(", r.text) + ")/10000.0")};
         if (isNumeric(l.kind) && isNumeric(r.kind))
-            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer, appended(std::move(l.text), o, r.text)};
+            return {l.kind == K::Real || r.kind == K::Real ? K::Real : K::Integer,
+                    appended(std::move(l.text), o, r.text)};
         return {K::Untyped, appended(std::move(l.text), o, r.text)};
     }
 

@@ -52,8 +52,7 @@ void moneyRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int64_t digits = sqlite3_value_int64(argv[1]);
-    if (digits < 0)
-        return sqlite3_result_error(ctx, "Numarul de zecimale al functiei Round nu poate fi negativ.", -1);
+    if (digits < 0) return sqlite3_result_error(ctx, "Numarul de zecimale al functiei Round nu poate fi negativ.", -1);
     try {
         const int64_t units = unitsOf(argv[0]);
         if (digits >= 4) return sqlite3_result_int64(ctx, units);

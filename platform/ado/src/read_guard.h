@@ -18,8 +18,7 @@ void hardenConnection(sqlite3* db);
 void guardReads(sqlite3* db);
 
 // The guard's decision on one action of a statement being prepared (SQLite's authorizer).
-int guardAuthorizer(void*, int action, const char* first, const char* second, const char* database,
-                    const char* inner);
+int guardAuthorizer(void*, int action, const char* first, const char* second, const char* database, const char* inner);
 
 // Whether the statement (SQLite's dialect) is a read: a SELECT or VALUES, alone or after a
 // WITH clause. A reading connection refuses any other before the engine reads it, so that

@@ -263,7 +263,8 @@ struct Recordset::Impl {
         if (rowid) s.bindInteger(param, *rowid);
         const bool row = s.step();
         if (insert) return c.handle().insertedKey(s);
-        if (row) while (s.step()) {}
+        if (row)
+            while (s.step()) {}
         return s.changes();
     }
 };

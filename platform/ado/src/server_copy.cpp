@@ -46,7 +46,8 @@ void run(sqlite3* db, const char* sql) {
 // The tables of the schema made in the file, with their columns in order.
 std::vector<Table> tablesOf(sqlite3* db) {
     std::vector<Table> tables;
-    auto list = prepare(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid");
+    auto list =
+        prepare(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid");
     while (sqlite3_step(list.get()) == SQLITE_ROW)
         tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)), {}, {}});
     for (Table& t : tables) {
@@ -95,10 +96,10 @@ void bindStored(sqlite3_stmt* insert, int index, const char* value, Stored store
 
 void copyTable(PGconn* session, const std::string& server, sqlite3* db, const Table& t) {
     // Unquoted names: the server folds them as it folded them when it made the table.
-    Result rows = checked(session,
-                          PQexec(session, ("SELECT " + joined(t.columns, ", ") + " FROM " + t.name + " ORDER BY 1")
-                                              .c_str()),
-                          PGRES_TUPLES_OK, server);
+    Result rows =
+        checked(session,
+                PQexec(session, ("SELECT " + joined(t.columns, ", ") + " FROM " + t.name + " ORDER BY 1").c_str()),
+                PGRES_TUPLES_OK, server);
     std::vector<std::string> marks(t.columns.size(), "?");
     auto insert = prepare(db, "INSERT INTO " + t.name + " (" + joined(t.columns, ", ") + ") VALUES (" +
                                   joined(marks, ", ") + ")");
@@ -132,8 +133,8 @@ void writeServerCopy(const ServerSource& source, const std::filesystem::path& ta
     const std::vector<Table> tables = tablesOf(db.get());
 
     // Every table is read in the one snapshot the first read takes.
-    checked(session.get(), PQexec(session.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
-            PGRES_COMMAND_OK, server);
+    checked(session.get(), PQexec(session.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), PGRES_COMMAND_OK,
+            server);
     run(db.get(), "BEGIN");
     for (const Table& t : tables) copyTable(session.get(), server, db.get(), t);
     run(db.get(), "COMMIT");

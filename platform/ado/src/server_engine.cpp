@@ -159,7 +159,9 @@ class ServerEngine;
 class ServerStatement final : public EngineStatement {
 public:
     ServerStatement(ServerEngine& engine, std::string name, int parameters, std::vector<Reading> readings)
-        : engine_(engine), name_(std::move(name)), values_(static_cast<size_t>(parameters)),
+        : engine_(engine),
+          name_(std::move(name)),
+          values_(static_cast<size_t>(parameters)),
           readings_(std::move(readings)) {}
     ~ServerStatement() override;
 
@@ -168,7 +170,9 @@ public:
     void bind(int index, const com::Variant& value, ColumnKind kind) override {
         values_.at(static_cast<size_t>(index)) = serverText(value, kind);
     }
-    void bindInteger(int index, int64_t value) override { values_.at(static_cast<size_t>(index)) = std::to_string(value); }
+    void bindInteger(int index, int64_t value) override {
+        values_.at(static_cast<size_t>(index)) = std::to_string(value);
+    }
     bool step() override;
     com::Variant column(int index, ColumnKind kind) const override;
     int64_t integerColumn(int index) const override { return parseInteger(text(index)); }
@@ -248,12 +252,13 @@ public:
             else if (const auto s = spellings_.find(folded); s != spellings_.end()) spelled = s->second;
             const Reading reading = readingOf(PQftype(described.get(), i), PQfmod(described.get(), i));
             readings.push_back(reading);
-            columns.push_back({spelled, PQftable(described.get(), i) != InvalidOid ? spelled : std::string(),
-                               kindOf(reading)});
+            columns.push_back(
+                {spelled, PQftable(described.get(), i) != InvalidOid ? spelled : std::string(), kindOf(reading)});
         }
         into.describe(std::move(columns));
         into.untypedMoney.clear();
-        auto statement = std::make_unique<ServerStatement>(*this, name, PQnparams(described.get()), std::move(readings));
+        auto statement =
+            std::make_unique<ServerStatement>(*this, name, PQnparams(described.get()), std::move(readings));
         statement->generation = generation_;
         sql_[name] = std::move(written.sql);
         into.stmt = std::move(statement);
@@ -401,7 +406,8 @@ private:
         if (!PQenterPipelineMode(c)) lost();
         bool sent = true;
         for (const std::string& old : dropped)
-            sent = sent && PQsendQueryParams(c, ("DEALLOCATE " + old).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            sent =
+                sent && PQsendQueryParams(c, ("DEALLOCATE " + old).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         sent = sent && PQsendPrepare(c, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data()) &&
                PQsendDescribePrepared(c, name.c_str()) &&
                (!run || PQsendQueryPrepared(c, name.c_str(), 0, nullptr, nullptr, nullptr, 0)) && PQpipelineSync(c);
@@ -505,8 +511,8 @@ private:
         const std::string message = primary ? primary : PQresultErrorMessage(r.get());
         if (code == "23505")
             raise(errc::Engine,
-                  "The changes were not made because they would create duplicate values in a unique index (" +
-                      message + ").");
+                  "The changes were not made because they would create duplicate values in a unique index (" + message +
+                      ").");
         if (code == "55P03" || code == "40P01" || code == "40001")
             raise(errc::Engine, text::withDetail(text::inUse(), message));
         if (code == "57014") raise(errc::Cancelled, "The statement was stopped before it ended.");
@@ -570,7 +576,8 @@ bool ServerStatement::step() {
 }
 
 com::Variant ServerStatement::column(int index, ColumnKind) const {
-    if (!result_ || row_ < 0) raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
+    if (!result_ || row_ < 0)
+        raise(errc::NoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted.");
     if (PQgetisnull(result_.get(), row_, index)) return com::Variant::null();
     const std::string_view value = text(index);
     if (value.size() > engine_.valueLimit()) raise(errc::Engine, text::valueTooLong());
@@ -605,13 +612,19 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 // Connects, or raises why not.
 Conn connect(std::string_view uri, std::string_view user, std::string_view password, ConnectMode mode) {
     const std::string dbname(uri), login(user), secret(password);
-    std::string options = "-c DateStyle=ISO,YMD -c lock_timeout=5000 -c extra_float_digits=1 -c client_min_messages=warning";
+    std::string options =
+        "-c DateStyle=ISO,YMD -c lock_timeout=5000 -c extra_float_digits=1 -c client_min_messages=warning";
     if (mode == ConnectMode::Read) options += " -c default_transaction_read_only=on";
-    const char* keys[] = {"dbname", "user", "password", "connect_timeout", "client_encoding", "options",
-                          "application_name", nullptr};
-    const char* values[] = {dbname.c_str(), login.empty() ? nullptr : login.c_str(),
+    const char* keys[] = {"dbname",          "user",    "password",         "connect_timeout",
+                          "client_encoding", "options", "application_name", nullptr};
+    const char* values[] = {dbname.c_str(),
+                            login.empty() ? nullptr : login.c_str(),
                             secret.empty() && login.empty() ? nullptr : secret.c_str(),
-                            "5", "UTF8", options.c_str(), "velmora", nullptr};
+                            "5",
+                            "UTF8",
+                            options.c_str(),
+                            "velmora",
+                            nullptr};
     Conn conn(PQconnectdbParams(keys, values, 1));
     if (!conn) raise(errc::Engine, text::serverUnreachable(uri));
     const std::string server = serverName(conn.get(), uri);

@@ -30,7 +30,6 @@ using ServerSession = std::unique_ptr<pg_conn, ServerSessionCloser>;
 ServerSession openServerSession(std::string_view uri, std::string_view user, std::string_view password,
                                 ConnectMode mode);
 
-void runServerScript(std::string_view uri, std::string_view user, std::string_view password,
-                     const std::string& script);
+void runServerScript(std::string_view uri, std::string_view user, std::string_view password, const std::string& script);
 
 }  // namespace ado::detail

@@ -214,8 +214,7 @@ std::string schemaStatements(std::string_view schemaText) {
 
 std::string statementText(std::string_view jetSql) { return detail::writeServerSql(jetSql, false).sql; }
 
-void createSchema(std::string_view uri, std::string_view user, std::string_view password,
-                  std::string_view schemaText) {
+void createSchema(std::string_view uri, std::string_view user, std::string_view password, std::string_view schemaText) {
     detail::runServerScript(uri, user, password, schemaStatements(schemaText));
 }
 

@@ -36,5 +36,4 @@ DbHandle openDatabase(const std::filesystem::path& file, OpenMode mode);
 StmtHandle prepare(sqlite3* db, std::string_view sql, bool persistent = false);
 void exec(sqlite3* db, const char* sql);
 
-
 }  // namespace ado::detail

@@ -12,7 +12,7 @@ namespace reports {
 
 namespace {
 
-constexpr int TextPadding = 30;  // twips between a text's box and its letters
+constexpr int TextPadding = 30;                // twips between a text's box and its letters
 constexpr size_t MostShownBytes = 256 * 1024;  // of a value's text, before it is fitted to its box
 
 // The longest beginning of a UTF-8 text of at most `bytes`, not cutting a character.

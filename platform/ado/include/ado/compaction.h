@@ -34,8 +34,7 @@ enum class CompactStep { Locked, Compacted, Flushed, Checked, Replaced };
 // not the program's. Whatever fails, the data file stays whole and the temporary is
 // removed; the temporaries of runs that are gone are removed from that folder first. Answers true when the file was
 // compacted and replaced; never raises.
-VELMORA_ADO_EXPORT bool compactDataFile(const std::filesystem::path& dataFile,
-                                                    const std::filesystem::path& tempFile);
+VELMORA_ADO_EXPORT bool compactDataFile(const std::filesystem::path& dataFile, const std::filesystem::path& tempFile);
 
 // Test hook: called after each step; a throw from it fails the compaction at that point.
 VELMORA_ADO_EXPORT void setCompactStepHook(std::function<void(CompactStep)> hook);
@@ -80,8 +79,7 @@ struct ServerSource {
 class VELMORA_ADO_EXPORT DatabaseCopy {
 public:
     DatabaseCopy(const std::filesystem::path& source, const std::filesystem::path& destination,
-                 com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy,
-                 CopyRights rights = CopyRights::OfSource);
+                 com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy, CopyRights rights = CopyRights::OfSource);
     DatabaseCopy(const ServerSource& source, const std::filesystem::path& destination,
                  com::TemporaryPurpose purpose = com::TemporaryPurpose::Copy);
     DatabaseCopy(const DatabaseCopy&) = delete;
@@ -102,9 +100,8 @@ private:
 };
 
 // Copies a database file whole, as DatabaseCopy does, straight to `destination`.
-VELMORA_ADO_EXPORT void copyDatabase(const std::filesystem::path& source,
-                                                 const std::filesystem::path& destination,
-                                                 CopyRights rights = CopyRights::OfSource);
+VELMORA_ADO_EXPORT void copyDatabase(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                     CopyRights rights = CopyRights::OfSource);
 VELMORA_ADO_EXPORT void copyDatabase(const ServerSource& source, const std::filesystem::path& destination);
 
 }  // namespace ado

@@ -44,8 +44,7 @@ inline constexpr std::string_view ProviderLiteral =
 
 // The provider literal with the account and the two files, concatenated as the system does.
 VELMORA_ADO_EXPORT std::string buildConnectionString(std::string_view user, std::string_view password,
-                                                                 std::string_view dataSource,
-                                                                 std::string_view systemDatabase);
+                                                     std::string_view dataSource, std::string_view systemDatabase);
 
 // The marker interface by which a Connection is found again from an IUnknown/IDispatch.
 class IConnection : public com::IDispatch {

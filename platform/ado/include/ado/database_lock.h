@@ -41,7 +41,7 @@ public:
     // Tries for up to `wait` while another holder keeps it. Never raises.
     DatabaseLock(const std::filesystem::path& database, Kind kind,
                  std::chrono::milliseconds wait = std::chrono::milliseconds::zero());
-    DatabaseLock(DatabaseLock && other) noexcept;
+    DatabaseLock(DatabaseLock&& other) noexcept;
     DatabaseLock& operator=(DatabaseLock&& other) noexcept;
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;

@@ -24,8 +24,7 @@ VELMORA_ADO_EXPORT void refuseNetworkFileSystem(const std::filesystem::path& fil
 
 // Which network file system a statfs type is, with the mount's type from /proc/self/mountinfo
 // for FUSE (whose statfs type is the same for every FUSE file system); nothing for a local one.
-VELMORA_ADO_EXPORT std::optional<std::string> networkKind(unsigned long statfsType,
-                                                                      std::string_view mountType);
+VELMORA_ADO_EXPORT std::optional<std::string> networkKind(unsigned long statfsType, std::string_view mountType);
 
 // The mount's type ("ext4", "fuse.sshfs") in a /proc/self/mountinfo text of the file system
 // whose device is major:minor; empty when none is listed.

@@ -46,7 +46,7 @@ class VELMORA_ADO_EXPORT Recordset {
 public:
     Recordset();
     ~Recordset();
-    Recordset(Recordset &&) noexcept;
+    Recordset(Recordset&&) noexcept;
     Recordset& operator=(Recordset&&) noexcept;
 
     // Translates the Jet SQL, runs it and stands on the first row (Eof() when there is none).

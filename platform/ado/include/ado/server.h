@@ -30,12 +30,12 @@ VELMORA_ADO_EXPORT std::string schemaStatements(std::string_view schemaText);
 // Makes the tables of `schemaText` in the empty server database `uri`, as the login `user`
 // (who must be allowed to create them, and the citext extension), in one transaction.
 // Raises as Connection::Open does for a failed connect, the engine's error otherwise.
-VELMORA_ADO_EXPORT void createSchema(std::string_view uri, std::string_view user,
-                                                 std::string_view password, std::string_view schemaText);
+VELMORA_ADO_EXPORT void createSchema(std::string_view uri, std::string_view user, std::string_view password,
+                                     std::string_view schemaText);
 
 // Runs a data file (plain INSERT statements, as data/judete.sql) in one transaction.
 VELMORA_ADO_EXPORT void loadData(std::string_view uri, std::string_view user, std::string_view password,
-                                             std::string_view sqlText);
+                                 std::string_view sqlText);
 
 }  // namespace server
 

@@ -21,8 +21,7 @@ VELMORA_ADO_EXPORT void create(const std::filesystem::path& file);
 
 // Adds an account, or sets the password of an existing one. Raises 53 for a missing file,
 // 5 for an empty name.
-VELMORA_ADO_EXPORT void setAccount(const std::filesystem::path& file, std::string_view name,
-                                               std::string_view password);
+VELMORA_ADO_EXPORT void setAccount(const std::filesystem::path& file, std::string_view name, std::string_view password);
 
 // Removes an account. Raises 53 for a missing file, 3029 for an unknown account.
 VELMORA_ADO_EXPORT void removeAccount(const std::filesystem::path& file, std::string_view name);
@@ -30,7 +29,7 @@ VELMORA_ADO_EXPORT void removeAccount(const std::filesystem::path& file, std::st
 // Raises 3024 when the file is missing, 3343 when it is no workgroup file, 3029 for an
 // unknown account or a wrong password.
 VELMORA_ADO_EXPORT void authenticate(const std::filesystem::path& file, std::string_view name,
-                                                 std::string_view password);
+                                     std::string_view password);
 
 VELMORA_ADO_EXPORT std::vector<std::string> accountNames(const std::filesystem::path& file);
 

@@ -8,7 +8,7 @@
 namespace com::app {
 
 VELMORA_COM_EXPORT std::filesystem::path path();  // the program's folder
-std::string exeName();                                        // the program's file name without extension
+std::string exeName();                            // the program's file name without extension
 VELMORA_COM_EXPORT std::string helpFile();
 VELMORA_COM_EXPORT void setHelpFile(std::string file);
 struct Version {

@@ -49,7 +49,7 @@ protected:
 
 // Call-by-name on top of IDispatch; an unknown name raises 438 naming the member.
 VELMORA_COM_EXPORT Variant callByName(IDispatch& object, std::string_view name, InvokeKind kind,
-                                                  std::vector<Variant> args = {});
+                                      std::vector<Variant> args = {});
 inline Variant getProperty(IDispatch& object, std::string_view name) {
     return callByName(object, name, InvokeKind::PropertyGet);
 }

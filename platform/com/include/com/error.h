@@ -59,8 +59,7 @@ private:
     std::string description_;
 };
 
-[[noreturn]] VELMORA_COM_EXPORT void raise(int32_t number, std::string source,
-                                                       std::string description = {});
+[[noreturn]] VELMORA_COM_EXPORT void raise(int32_t number, std::string source, std::string description = {});
 
 // A failure as a user reads it: a com::Error as it is; any other exception with a text of the
 // program's own (out of memory: error 7; anything else: error 5), never the C++ library's.

@@ -83,15 +83,15 @@ class VELMORA_COM_EXPORT EventConnection {
 public:
     EventConnection() = default;
     // Raises 438 when the source has no connection point for the interface.
-    EventConnection(IUnknown & source, const Guid& eventInterface, ComPtr<IDispatch> sink);
-    EventConnection(EventConnection && o) noexcept { swap(o); }
+    EventConnection(IUnknown& source, const Guid& eventInterface, ComPtr<IDispatch> sink);
+    EventConnection(EventConnection&& o) noexcept { swap(o); }
     EventConnection& operator=(EventConnection o) noexcept {
         swap(o);
         return *this;
     }
     ~EventConnection();
     void disconnect();
-    void swap(EventConnection & o) noexcept {
+    void swap(EventConnection& o) noexcept {
         std::swap(point_, o.point_);
         std::swap(cookie_, o.cookie_);
     }

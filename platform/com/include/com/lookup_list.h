@@ -23,6 +23,6 @@ struct LookupRow {
 // that "&" is no whole number, 6 when an id does not fit 32 bits. What `row` raises passes
 // through; the rows before it have been given.
 VELMORA_COM_EXPORT void forEachLookupRow(std::string_view list, const std::string& source,
-                                                     const std::function<void(const LookupRow&)>& row);
+                                         const std::function<void(const LookupRow&)>& row);
 
 }  // namespace com

@@ -31,8 +31,7 @@ VELMORA_COM_EXPORT FileRights rightsOf(const std::filesystem::path& file, const 
 // for the staff group), else 0600; never readable by others.
 VELMORA_COM_EXPORT FileRights rightsInFolder(const struct stat& folder);
 // Likewise for the folder `folder` names (links followed); `otherwise` when it cannot be read.
-VELMORA_COM_EXPORT FileRights rightsInFolder(const std::filesystem::path& folder,
-                                                         const FileRights& otherwise = {});
+VELMORA_COM_EXPORT FileRights rightsInFolder(const std::filesystem::path& folder, const FileRights& otherwise = {});
 
 // Gives an open file the rights: the group where the process may set it (a group it is not a
 // member of leaves the file in the process's group), then the mode exactly. Answers 0 or the
@@ -44,8 +43,7 @@ enum class TemporaryPurpose { Save, Copy, Compact, Export };
 
 // The next name of a temporary of this process beside `target`, ".NAME.PURPOSE-PID-N" (N
 // counts the process's temporaries).
-VELMORA_COM_EXPORT std::filesystem::path temporaryName(const std::filesystem::path& target,
-                                                                   TemporaryPurpose purpose);
+VELMORA_COM_EXPORT std::filesystem::path temporaryName(const std::filesystem::path& target, TemporaryPurpose purpose);
 
 // The most that temporaryName adds to a name: ".", ".compact-", a process id of up to 7
 // digits (the system's limit), "-" and a count of up to 10 digits.

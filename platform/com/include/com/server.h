@@ -48,12 +48,11 @@ namespace server {
 // The library's creatable classes: each class library defines it.
 std::span<const ClassInfo> libraryClasses();
 
-VELMORA_COM_EXPORT int32_t getClassObject(std::span<const ClassInfo> classes, const Guid* clsid,
-                                                      const Guid* iid, void** out);
+VELMORA_COM_EXPORT int32_t getClassObject(std::span<const ClassInfo> classes, const Guid* clsid, const Guid* iid,
+                                          void** out);
 VELMORA_COM_EXPORT int32_t canUnloadNow();
 // Registers the classes with the library file that holds `anyAddressInLibrary`.
-VELMORA_COM_EXPORT int32_t registerServer(std::span<const ClassInfo> classes,
-                                                      const void* anyAddressInLibrary);
+VELMORA_COM_EXPORT int32_t registerServer(std::span<const ClassInfo> classes, const void* anyAddressInLibrary);
 VELMORA_COM_EXPORT int32_t unregisterServer(std::span<const ClassInfo> classes);
 }  // namespace server
 
