@@ -65,18 +65,7 @@ TEST_P(SheetOnServer, AConnectionLostInASaveKeepsTheFiguresAndTheNextSaveConnect
     // Another session holds the table, so that the save waits inside its transaction; then
     // the server ends the program's session.
     server_->exec("BEGIN; LOCK TABLE Velmora_Spital IN EXCLUSIVE MODE");
-    std::thread killer([&] {
-        auto watcher = testserver::connect(server_->adminUri());
-        for (int i = 0; i < 500; ++i) {
-            const auto pid = testserver::value(watcher.get(), "SELECT pid FROM pg_stat_activity WHERE usename='" +
-                                                                  user_ + "' AND wait_event_type='Lock'");
-            if (pid) {
-                testserver::exec(watcher.get(), "SELECT pg_terminate_backend(" + *pid + ")");
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    auto killer = testserver::endSessionOnceItWaitsForALock(server_->adminUri(), user_);
     test::click(form->cmdButton(0));
     killer.join();
     server_->exec("ROLLBACK");

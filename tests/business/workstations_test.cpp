@@ -91,18 +91,7 @@ class ServerWorkstationsTest : public WorkstationsTest {};
 TEST_P(ServerWorkstationsTest, AConnectionLostInTheMiddleOfASaveWritesNothingAndTheNextSaveConnectsAgain) {
     // Another session holds the table, so that the save waits inside its transaction.
     server_->exec("BEGIN; LOCK TABLE Velmora_Spital IN EXCLUSIVE MODE");
-    std::thread killer([&] {
-        auto watcher = testserver::connect(server_->adminUri());
-        for (int i = 0; i < 500; ++i) {
-            const auto pid = testserver::value(watcher.get(), "SELECT pid FROM pg_stat_activity WHERE usename='" +
-                                                                  user_ + "' AND wait_event_type='Lock'");
-            if (pid) {
-                testserver::exec(watcher.get(), "SELECT pg_terminate_backend(" + *pid + ")");
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    auto killer = testserver::endSessionOnceItWaitsForALock(server_->adminUri(), user_);
     auto sheet = newCostSpital();
     sheet->put_IdPerioada(1);
     sheet->put_IdSpital(1);

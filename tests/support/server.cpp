@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace testserver {
@@ -179,6 +181,21 @@ void Database::exec(const std::string& sql) const { testserver::exec(admin_.get(
 
 std::optional<std::string> Database::value(const std::string& sql) const {
     return testserver::value(admin_.get(), sql);
+}
+
+std::jthread endSessionOnceItWaitsForALock(const std::string& adminUri, const std::string& user) {
+    return std::jthread([adminUri, user] {
+        auto watcher = connect(adminUri);
+        for (int i = 0; i < 500; ++i) {
+            const auto pid = value(watcher.get(), "SELECT pid FROM pg_stat_activity WHERE usename='" + user +
+                                                      "' AND wait_event_type='Lock'");
+            if (pid) {
+                exec(watcher.get(), "SELECT pg_terminate_backend(" + *pid + ")");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
 }
 
 }  // namespace testserver

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ void exec(PGconn* connection, const std::string& sql);
 std::optional<std::string> value(PGconn* connection, const std::string& sql);
 // The statement's result, whatever its status (for a test that expects a refusal).
 Result query(PGconn* connection, const std::string& sql);
+// Watches, from a thread of its own (5 s at most), for a session of `user` waiting for a lock and
+// ends it as the server would end a lost connection; join the thread after the waiting call.
+std::jthread endSessionOnceItWaitsForALock(const std::string& adminUri, const std::string& user);
 
 // A fresh, empty database of the test's own (UTF-8, C collation and character classes, the
 // citext extension installed), dropped with the login roles made through it when the object
